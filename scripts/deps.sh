@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Tavelin need,
+# but only those that are missing. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  qcoro-qt6-dev libsqlite3-dev libcanberra-dev libatspi2.0-dev libglib2.0-dev
+  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
+  # run: fonts, icons, sounds, perl for the media adapter
+  fonts-material-design-icons-iconfont fonts-inter fonts-quicksand fonts-jetbrains-mono
+  adwaita-icon-theme sound-theme-freedesktop libcanberra0 perl
+  # test environment: virtual screen, compositor, window manager, session bus, accessibility bus
+  xvfb xauth xcompmgr openbox xdotool x11-utils x11-apps imagemagick
+  dbus dbus-x11 at-spi2-core
+  # benchmarks and sanitizers
+  playerctl libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,355 @@
+#include "core/Model.h"
+
+#include "codex/CodexProjects.h"
+#include "core/PreferenceCatalog.h"
+#include "media/UniversalMedia.h"
+#include "overflow/MenuOverflow.h"
+#include "platform/Appearance.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/SystemSound.h"
+
+#include <cmath>
+
+namespace Tavelin {
+
+Model::Model(const PlatformContext &platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+{
+    Q_ASSERT(platform.clock && platform.preferences);
+    m_media = new UniversalMedia(platform, this);
+    m_codex = new CodexProjects(platform, this);
+    m_overflow = new MenuOverflow(platform, this);
+    loadPreferences();
+
+    // The ticker is a child of the model: it cannot outlive it.
+    m_ticker = m_platform.clock->createTimer(this);
+    connect(m_ticker, &ClockTimer::timeout, this, &Model::tick);
+    m_ticker->start(TickInterval);
+
+    m_pendingResize = m_platform.clock->createTimer(this);
+    m_pendingResize->setSingleShot(true);
+    connect(m_pendingResize, &ClockTimer::timeout, this, [this] {
+        if (!m_expanded && resize)
+            resize(false);
+    });
+}
+
+Model::~Model() = default;
+
+void Model::loadPreferences()
+{
+    // Values are taken as stored: an unknown theme id or module id stays as it is.
+    const Preferences &prefs = *m_platform.preferences;
+    m_theme = prefs.string(PreferenceKeys::Theme).value_or(QStringLiteral("System"));
+    m_themeID = prefs.string(PreferenceKeys::ThemeID).value_or(QStringLiteral("aurora"));
+    m_glassTint = prefs.number(PreferenceKeys::GlassTint).value_or(0.3);
+    m_ambientMotion = prefs.boolean(PreferenceKeys::AmbientMotion).value_or(true);
+    m_musicStyle = prefs.string(PreferenceKeys::MusicStyle).value_or(QStringLiteral("Vinyl"));
+    m_followActivity = prefs.boolean(PreferenceKeys::FollowActivity).value_or(true);
+    m_enabledModules = prefs.stringList(PreferenceKeys::EnabledModules).value_or(ModuleDefinition::allIds());
+}
+
+bool Model::reduceMotion() const
+{
+    return m_platform.appearance && m_platform.appearance->reduceMotion();
+}
+
+// --- Expanding and collapsing ---------------------------------------------------------
+
+void Model::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_pendingResize->stop();
+
+    if (expanded) {
+        if (isEnabled(Pages::Projects))
+            m_codex->refresh();
+        updateContext();
+        // The window takes its large frame before the content starts to grow.
+        if (resize)
+            resize(true);
+    }
+
+    const NotchTheme &theme = palette();
+    m_lastTransition = reduceMotion() ? Transition::none() : Transition::spring(theme.response, theme.damping);
+    m_expanded = expanded;
+    Q_EMIT expandedChanged(m_expanded);
+
+    if (!expanded) {
+        m_manualSelection = false;
+        updateContext();
+        m_pendingResize->start(CollapseShrinkDelay);
+    }
+}
+
+void Model::setNativeCameraWidth(double width)
+{
+    if (m_nativeCameraWidth == width)
+        return;
+    m_nativeCameraWidth = width;
+    Q_EMIT geometryChanged();
+}
+
+void Model::setCompactHeight(double height)
+{
+    if (m_compactHeight == height)
+        return;
+    m_compactHeight = height;
+    Q_EMIT geometryChanged();
+}
+
+double Model::compactWidth() const
+{
+    return std::max(m_nativeCameraWidth + 8, 48.0) + 104;
+}
+
+// --- Pages and modules ----------------------------------------------------------------
+
+void Model::setSelected(const QString &page)
+{
+    selectPage(page, Transition::none());
+}
+
+void Model::selectPage(const QString &page, const Transition &transition)
+{
+    if (m_selected == page)
+        return;
+    m_lastTransition = transition;
+    m_selected = page;
+    Q_EMIT selectedChanged();
+}
+
+void Model::setModule(const QString &id, bool enabled)
+{
+    if (isEnabled(id) == enabled)
+        return;
+
+    if (enabled)
+        m_enabledModules.append(id);
+    else
+        m_enabledModules.removeAll(id);
+    m_platform.preferences->setStringList(PreferenceKeys::EnabledModules, m_enabledModules);
+    Q_EMIT enabledModulesChanged();
+
+    if (id == Pages::Music) {
+        if (enabled) {
+            m_media->start();
+        } else {
+            m_media->stop();
+            m_media->setSnapshot(std::nullopt);
+        }
+    } else if (id == Pages::Bar) {
+        if (!enabled)
+            m_overflow->setEnabled(false);
+    } else if (id == Pages::Focus) {
+        if (!enabled && m_running)
+            toggleTimer();
+    } else if (id == Pages::Projects) {
+        if (enabled)
+            m_codex->refresh();
+    }
+
+    if (!enabled && m_selected == id) {
+        m_manualSelection = false;
+        selectPage(m_enabledModules.isEmpty() ? Pages::Home : m_enabledModules.first(), Transition::none());
+    }
+    updateContext();
+}
+
+QString Model::automaticPage() const
+{
+    const std::optional<MediaSnapshot> snapshot = m_media->snapshot();
+    if (isEnabled(Pages::Music) && snapshot && snapshot->playing)
+        return Pages::Music;
+    if (isEnabled(Pages::Focus) && m_running)
+        return Pages::Focus;
+    if (isEnabled(Pages::Music))
+        return Pages::Music;
+    if (isEnabled(Pages::Projects) && !m_codex->favorites().isEmpty())
+        return Pages::Projects;
+    for (const QString &page : {Pages::Focus, Pages::Projects, Pages::Music, Pages::Shelf, Pages::Bar}) {
+        if (isEnabled(page))
+            return page;
+    }
+    return Pages::Home;
+}
+
+void Model::updateContext()
+{
+    if (!m_followActivity || m_manualSelection)
+        return;
+    selectPage(automaticPage(), reduceMotion() ? Transition::none() : Transition::easeInOut(PageChangeDuration));
+}
+
+// --- Preferences ----------------------------------------------------------------------
+// Every assignment writes its key, even when the value is unchanged.
+
+void Model::setTheme(const QString &theme)
+{
+    m_platform.preferences->setString(PreferenceKeys::Theme, theme);
+    if (m_theme == theme)
+        return;
+    m_theme = theme;
+    Q_EMIT themeChanged();
+}
+
+void Model::setThemeID(const QString &id)
+{
+    m_platform.preferences->setString(PreferenceKeys::ThemeID, id);
+    if (m_themeID == id)
+        return;
+    m_themeID = id;
+    Q_EMIT themeIDChanged();
+}
+
+void Model::setGlassTint(double tint)
+{
+    m_platform.preferences->setNumber(PreferenceKeys::GlassTint, tint);
+    if (m_glassTint == tint)
+        return;
+    m_glassTint = tint;
+    Q_EMIT glassTintChanged();
+}
+
+void Model::setAmbientMotion(bool on)
+{
+    m_platform.preferences->setBoolean(PreferenceKeys::AmbientMotion, on);
+    if (m_ambientMotion == on)
+        return;
+    m_ambientMotion = on;
+    Q_EMIT ambientMotionChanged();
+}
+
+void Model::setMusicStyle(const QString &style)
+{
+    m_platform.preferences->setString(PreferenceKeys::MusicStyle, style);
+    if (m_musicStyle == style)
+        return;
+    m_musicStyle = style;
+    Q_EMIT musicStyleChanged();
+}
+
+void Model::setFollowActivity(bool follow)
+{
+    m_platform.preferences->setBoolean(PreferenceKeys::FollowActivity, follow);
+    if (m_followActivity == follow)
+        return;
+    m_followActivity = follow;
+    Q_EMIT followActivityChanged();
+}
+
+// --- Focus timer ----------------------------------------------------------------------
+
+int Model::secondsLeft() const
+{
+    if (!m_deadline)
+        return m_remaining;
+    const qint64 millisecondsLeft = m_platform.clock->now().msecsTo(*m_deadline);
+    return std::max(0, static_cast<int>(std::ceil(millisecondsLeft / 1000.0)));
+}
+
+QString Model::formatTime(int seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString Model::time() const
+{
+    return formatTime(m_remaining);
+}
+
+void Model::toggleTimer()
+{
+    if (m_running) {
+        m_remaining = secondsLeft();
+        m_deadline.reset();
+        m_running = false;
+    } else {
+        if (m_remaining == 0)
+            m_remaining = m_duration;
+        m_deadline = m_platform.clock->now().addMSecs(qint64(m_remaining) * 1000);
+        m_running = true;
+    }
+    Q_EMIT timerChanged();
+}
+
+void Model::resetTimer()
+{
+    m_running = false;
+    m_deadline.reset();
+    m_remaining = m_duration;
+    Q_EMIT timerChanged();
+}
+
+void Model::preset(int minutes)
+{
+    m_running = false;
+    m_deadline.reset();
+    m_duration = minutes * 60;
+    m_remaining = m_duration;
+    Q_EMIT timerChanged();
+}
+
+void Model::tick()
+{
+    if (!m_running || !m_deadline)
+        return;
+    const int left = secondsLeft();
+    if (left != m_remaining) {
+        m_remaining = left;
+        Q_EMIT timerChanged();
+    }
+    if (m_remaining > 0)
+        return;
+
+    m_running = false;
+    m_deadline.reset();
+    Q_EMIT timerChanged();
+    if (m_platform.sound)
+        m_platform.sound->play(QStringLiteral("Glass"));
+    selectPage(Pages::Focus, Transition::none());
+    m_manualSelection = true;
+    setExpanded(true);
+    Q_EMIT timerCompleted();
+}
+
+// --- File shelf -----------------------------------------------------------------------
+
+void Model::add(const QList<QUrl> &urls)
+{
+    bool changed = false;
+    for (const QUrl &url : urls) {
+        if (m_files.contains(url))
+            continue;
+        m_files.append(url);
+        changed = true;
+    }
+    if (changed)
+        Q_EMIT filesChanged();
+}
+
+void Model::remove(const QUrl &url)
+{
+    if (m_files.removeAll(url) > 0)
+        Q_EMIT filesChanged();
+}
+
+void Model::fileDragEntered()
+{
+    setExpanded(true);
+    m_manualSelection = true;
+    selectPage(Pages::Shelf, Transition::none());
+}
+
+void Model::dropFiles(const QList<QUrl> &urls)
+{
+    add(urls);
+    m_manualSelection = true;
+    selectPage(Pages::Shelf, Transition::none());
+    setExpanded(true);
+}
+
+} // namespace Tavelin

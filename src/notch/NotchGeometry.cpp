@@ -1,0 +1,49 @@
+#include "notch/NotchGeometry.h"
+
+#include <algorithm>
+
+namespace Tavelin::NotchGeometry {
+
+ScreenDescription withCameraHousing(const ScreenDescription &screen, double cameraWidth, double statusBarThickness)
+{
+    if (!(cameraWidth > 0))
+        return screen;
+    ScreenDescription housed = screen;
+    const QRectF &frame = screen.frame;
+    const double top = frame.bottom() - statusBarThickness; // QRectF::bottom() is the max y here
+    const double leftEnd = frame.center().x() - cameraWidth / 2;
+    const double rightStart = frame.center().x() + cameraWidth / 2;
+    housed.topInset = statusBarThickness;
+    housed.auxiliaryTopLeft = QRectF(frame.left(), top, leftEnd - frame.left(), statusBarThickness);
+    housed.auxiliaryTopRight = QRectF(rightStart, top, frame.right() - rightStart, statusBarThickness);
+    return housed;
+}
+
+double cameraGap(const ScreenDescription &screen)
+{
+    if (!(screen.topInset > 0) || !screen.auxiliaryTopLeft || !screen.auxiliaryTopRight)
+        return 0;
+    const double gap = screen.auxiliaryTopRight->left() - screen.auxiliaryTopLeft->right();
+    return gap >= 0 ? gap : 0;
+}
+
+double barHeight(const ScreenDescription &screen, double statusBarThickness)
+{
+    return screen.topInset > 0 ? screen.topInset : statusBarThickness;
+}
+
+QRectF panelFrame(const QRectF &screenFrame, bool expanded, double compactWidth, double compactHeight)
+{
+    const QSizeF size = expanded ? ExpandedPanelSize : QSizeF(compactWidth, compactHeight);
+    // Screen frames are y-up: QRectF::bottom() (y + height) is the top edge of the screen.
+    const double x = screenFrame.center().x() - size.width() / 2;
+    const double y = screenFrame.bottom() - size.height();
+    return QRectF(QPointF(x, y), size);
+}
+
+double cardLeftEdge(const QRectF &screenFrame)
+{
+    return screenFrame.center().x() - CardSize.width() / 2;
+}
+
+} // namespace Tavelin::NotchGeometry

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace Tavelin {
+
+class Appearance;
+class Clock;
+class Preferences;
+class SystemSound;
+class UrlOpener;
+
+// The desktop services that the model and its services use. The app fills it with the
+// Linux implementations, tests with fakes. Every pointer outlives the objects built from it.
+struct PlatformContext
+{
+    Clock *clock = nullptr;
+    Preferences *preferences = nullptr;
+    SystemSound *sound = nullptr;
+    Appearance *appearance = nullptr;
+    UrlOpener *urlOpener = nullptr;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Tavelin {
+
+// The typed preferences file: a JSON object that keeps strings, numbers, booleans and
+// string arrays apart. Every assignment is written through atomically. Keys this version
+// does not know are kept, and a file that cannot be parsed is moved aside before the first
+// write rather than overwritten.
+class Preferences : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Preferences(const QString &filePath, QObject *parent = nullptr);
+
+    // $XDG_CONFIG_HOME/tavelin/preferences.json (~/.config when unset).
+    static QString defaultPath();
+
+    QString filePath() const { return m_path; }
+    bool contains(const QString &key) const;
+    QJsonValue value(const QString &key) const;
+
+    // Each getter answers only for a stored value of its own type.
+    std::optional<QString> string(const QString &key) const;
+    std::optional<double> number(const QString &key) const;
+    std::optional<bool> boolean(const QString &key) const;
+    std::optional<QStringList> stringList(const QString &key) const;
+
+    // Each setter returns false when the file could not be written; the value is kept in memory.
+    bool setValue(const QString &key, const QJsonValue &value);
+    bool setString(const QString &key, const QString &value);
+    bool setNumber(const QString &key, double value);
+    bool setBoolean(const QString &key, bool value);
+    bool setStringList(const QString &key, const QStringList &value);
+
+Q_SIGNALS:
+    void valueChanged(const QString &key);
+
+private:
+    enum class FileState { Missing, Readable, Unreadable };
+    struct Loaded
+    {
+        FileState state = FileState::Missing;
+        QJsonObject object;
+    };
+
+    static Loaded load(const QString &path);
+    bool moveUnreadableAside();
+    bool write(const QString &key, const QJsonValue &value);
+
+    QString m_path;
+    QJsonObject m_values;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+namespace Tavelin {
+
+// One display in screen coordinates: origin at the bottom left of the primary screen, y up.
+struct ScreenDescription
+{
+    QRectF frame;
+    double topInset = 0;                     // safe-area inset of a camera housing, 0 without one
+    std::optional<QRectF> auxiliaryTopLeft;  // usable menu-bar areas beside a housing
+    std::optional<QRectF> auxiliaryTopRight;
+
+    bool operator==(const ScreenDescription &) const = default;
+};
+
+// The displays, the top panel's thickness and the pointer.
+class Screens : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual QList<ScreenDescription> screens() const = 0;
+    virtual std::optional<ScreenDescription> mainScreen() const = 0;
+    virtual double statusBarThickness() const = 0;
+    virtual QPointF pointerLocation() const = 0;
+
+    // The screen the panel lives on: the first whose frame starts at (0, 0), else the main one.
+    std::optional<ScreenDescription> primaryScreen() const;
+
+Q_SIGNALS:
+    void screensChanged();
+};
+
+} // namespace Tavelin

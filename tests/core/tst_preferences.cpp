@@ -1,0 +1,140 @@
+#include "core/PreferenceCatalog.h"
+#include "platform/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tavelin;
+
+class PreferencesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QJsonObject readFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+private Q_SLOTS:
+    void typesAreKeptApart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        writeFile(path, R"({"s": "text", "n": 2, "b": false, "l": ["a", "b"], "mixed": ["a", 1]})");
+        Preferences prefs(path);
+        QCOMPARE(prefs.string(QStringLiteral("s")), QStringLiteral("text"));
+        QCOMPARE(prefs.number(QStringLiteral("s")), std::nullopt);
+        QCOMPARE(prefs.number(QStringLiteral("n")), 2.0);
+        QCOMPARE(prefs.boolean(QStringLiteral("b")), false);
+        QCOMPARE(prefs.boolean(QStringLiteral("n")), std::nullopt);
+        QCOMPARE(prefs.stringList(QStringLiteral("l")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(prefs.stringList(QStringLiteral("mixed")), std::nullopt);
+        QCOMPARE(prefs.string(QStringLiteral("missing")), std::nullopt);
+    }
+
+    void unknownKeysSurviveAWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        writeFile(path, R"({"futureKey": {"nested": 1}, "themeID": "ocean"})");
+        Preferences prefs(path);
+        QVERIFY(prefs.setString(QStringLiteral("themeID"), QStringLiteral("rose")));
+        const QJsonObject stored = readFile(path);
+        QCOMPARE(stored.value(QStringLiteral("themeID")).toString(), QStringLiteral("rose"));
+        QCOMPARE(stored.value(QStringLiteral("futureKey")).toObject().value(QStringLiteral("nested")).toInt(), 1);
+    }
+
+    void anotherWritersKeysAreKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        Preferences app(path);
+        Preferences tool(path);
+        tool.setNumber(QStringLiteral("glassTint"), 0.8);
+        app.setString(QStringLiteral("theme"), QStringLiteral("Dark"));
+        const QJsonObject stored = readFile(path);
+        QCOMPARE(stored.value(QStringLiteral("glassTint")).toDouble(), 0.8);
+        QCOMPARE(stored.value(QStringLiteral("theme")).toString(), QStringLiteral("Dark"));
+    }
+
+    void unreadableFileIsKeptAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        const QByteArray broken = R"({"themeID": "ocean", )";
+        writeFile(path, broken);
+        Preferences prefs(path);
+        QCOMPARE(prefs.string(QStringLiteral("themeID")), std::nullopt);
+        QVERIFY(prefs.setBoolean(QStringLiteral("ambientMotion"), false));
+
+        QFile aside(path + QStringLiteral(".unreadable"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), broken);
+        QCOMPARE(readFile(path), (QJsonObject{{QStringLiteral("ambientMotion"), false}}));
+
+        // A second broken file does not replace the first one kept aside.
+        writeFile(path, "[1, 2]");
+        Preferences again(path);
+        QVERIFY(again.setBoolean(QStringLiteral("ambientMotion"), true));
+        QVERIFY(QFile::exists(path + QStringLiteral(".unreadable-2")));
+    }
+
+    void missingFolderIsCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nested/tavelin/preferences.json"));
+        Preferences prefs(path);
+        QVERIFY(prefs.setStringList(QStringLiteral("enabledModules"), {}));
+        QCOMPARE(readFile(path).value(QStringLiteral("enabledModules")).toArray().size(), 0);
+    }
+
+    void catalogParsesTypedText_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("number") << "glassTint" << "0.45" << true;
+        QTest::newRow("integer as number") << "glassTint" << "1" << true;
+        QTest::newRow("word as number") << "glassTint" << "strong" << false;
+        QTest::newRow("infinite number") << "glassTint" << "inf" << false;
+        QTest::newRow("boolean") << "ambientMotion" << "false" << true;
+        QTest::newRow("yes as boolean") << "ambientMotion" << "yes" << false;
+        QTest::newRow("json list") << "enabledModules" << R"(["Music","Bar"])" << true;
+        QTest::newRow("comma list") << "enabledModules" << "Music, Bar" << true;
+        QTest::newRow("empty list") << "enabledModules" << "" << true;
+        QTest::newRow("list of numbers") << "enabledModules" << "[1, 2]" << false;
+        QTest::newRow("string") << "themeID" << "ocean" << true;
+    }
+
+    void catalogParsesTypedText()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const PreferenceDefinition *definition = PreferenceCatalog::find(key);
+        QVERIFY(definition);
+        const std::optional<QJsonValue> value = definition->parse(text);
+        QCOMPARE(value.has_value(), valid);
+        if (value)
+            QVERIFY(definition->accepts(*value));
+    }
+};
+
+QTEST_GUILESS_MAIN(PreferencesTest)
+#include "tst_preferences.moc"

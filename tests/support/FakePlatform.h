@@ -1,0 +1,110 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "platform/Appearance.h"
+#include "platform/InteractionMonitor.h"
+#include "platform/PanelSurface.h"
+#include "platform/PlatformContext.h"
+#include "platform/Preferences.h"
+#include "platform/Screens.h"
+#include "platform/SystemSound.h"
+#include "platform/UrlOpener.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace Tavelin::Testing {
+
+class FakeSound final : public SystemSound
+{
+public:
+    void play(const QString &name) override { played.append(name); }
+    QStringList played;
+};
+
+class FakeAppearance final : public Appearance
+{
+public:
+    bool reduceMotion() const override { return motionReduced; }
+    bool reduceTransparency() const override { return transparencyReduced; }
+    ColorScheme colorScheme() const override { return scheme; }
+
+    bool motionReduced = false;
+    bool transparencyReduced = false;
+    ColorScheme scheme = ColorScheme::Light;
+};
+
+class FakeUrlOpener final : public UrlOpener
+{
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return accepts;
+    }
+    QList<QUrl> opened;
+    bool accepts = true;
+};
+
+class FakeScreens final : public Screens
+{
+public:
+    QList<ScreenDescription> screens() const override { return list; }
+    std::optional<ScreenDescription> mainScreen() const override
+    {
+        if (list.isEmpty())
+            return std::nullopt;
+        return list.value(mainIndex, list.first());
+    }
+    double statusBarThickness() const override { return thickness; }
+    QPointF pointerLocation() const override { return pointer; }
+
+    QList<ScreenDescription> list = {ScreenDescription{QRectF(0, 0, 1440, 900), 0, std::nullopt, std::nullopt}};
+    int mainIndex = 0;
+    double thickness = 32;
+    QPointF pointer{-100, -100};
+};
+
+class FakePanelSurface final : public PanelSurface
+{
+public:
+    void setIgnoresMouseEvents(bool ignores) override
+    {
+        ignoring = ignores;
+        ++writes;
+    }
+    bool ignoresMouseEvents() const override { return ignoring; }
+    bool ignoring = false;
+    int writes = 0;
+};
+
+class FakeInteractionMonitor final : public InteractionMonitor
+{
+public:
+    bool modalWindowActive() const override { return modal; }
+    bool modal = false;
+};
+
+// A complete set of fakes with preferences in a temporary folder.
+class FakePlatform
+{
+public:
+    FakePlatform();
+
+    QString preferencesPath() const { return directory.filePath(QStringLiteral("preferences.json")); }
+    // Replaces the preferences with a fresh instance reading what is on disk, as at start-up.
+    void reloadPreferences();
+    PlatformContext context();
+
+    QTemporaryDir directory;
+    FakeClock clock;
+    FakeSound sound;
+    FakeAppearance appearance;
+    FakeUrlOpener urlOpener;
+    std::unique_ptr<Preferences> preferences;
+};
+
+} // namespace Tavelin::Testing

@@ -1,0 +1,106 @@
+#include "Command.h"
+
+#include "core/PreferenceCatalog.h"
+#include "platform/Preferences.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace Tavelin::Ctl {
+
+namespace {
+
+QString displayValue(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    return QStringLiteral("(unset)");
+}
+
+int listPreferences(Invocation &call)
+{
+    const Preferences preferences(Preferences::defaultPath());
+    QJsonArray rows;
+    for (const PreferenceDefinition &definition : PreferenceCatalog::all()) {
+        const QJsonValue stored = preferences.value(definition.key);
+        // A stored value of the wrong type is not used: the app falls back to the default.
+        const bool usable = definition.accepts(stored);
+        const QJsonValue effective = usable ? stored : definition.defaultValue;
+        if (call.json) {
+            rows.append(QJsonObject{{QStringLiteral("key"), definition.key},
+                                    {QStringLiteral("type"), PreferenceDefinition::typeName(definition.type)},
+                                    {QStringLiteral("value"), effective},
+                                    {QStringLiteral("default"), definition.defaultValue},
+                                    {QStringLiteral("stored"), usable}});
+        } else {
+            call.out << definition.key << " = " << displayValue(effective);
+            if (!usable)
+                call.out << " (default)";
+            else
+                call.out << " (default " << displayValue(definition.defaultValue) << ')';
+            call.out << "  [" << PreferenceDefinition::typeName(definition.type) << "] " << definition.description
+                     << '\n';
+        }
+    }
+    if (call.json)
+        call.printJson(QJsonDocument(rows));
+    return Success;
+}
+
+int setPreference(Invocation &call)
+{
+    if (call.arguments.size() != 3) {
+        call.err << "usage: tavelinctl prefs set KEY VALUE\n";
+        return UsageError;
+    }
+    const QString key = call.arguments.at(1);
+    const QString text = call.arguments.at(2);
+    const PreferenceDefinition *definition = PreferenceCatalog::find(key);
+    if (!definition) {
+        call.err << "tavelinctl: unknown preference '" << key << "'\n";
+        return UsageError;
+    }
+    const std::optional<QJsonValue> value = definition->parse(text);
+    if (!value) {
+        call.err << "tavelinctl: '" << text << "' is not a " << PreferenceDefinition::typeName(definition->type)
+                 << " (preference '" << key << "')\n";
+        return UsageError;
+    }
+    Preferences preferences(Preferences::defaultPath());
+    if (!preferences.setValue(key, *value)) {
+        call.err << "tavelinctl: could not write " << preferences.filePath() << '\n';
+        return Failure;
+    }
+    if (call.json)
+        call.printJson(QJsonDocument(QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("value"), *value}}));
+    else
+        call.out << key << " = " << displayValue(*value) << '\n';
+    return Success;
+}
+
+int preferencesCommand(Invocation &call)
+{
+    if (call.arguments.isEmpty())
+        return listPreferences(call);
+    if (call.arguments.first() == QLatin1String("set"))
+        return setPreference(call);
+    call.err << "usage: tavelinctl prefs [set KEY VALUE]\n";
+    return UsageError;
+}
+
+} // namespace
+
+QList<Command> preferenceCommands()
+{
+    return {{QStringLiteral("prefs"),
+             QStringLiteral("prefs [set KEY VALUE]    list every preference, or store one typed value"),
+             preferencesCommand}};
+}
+
+} // namespace Tavelin::Ctl
