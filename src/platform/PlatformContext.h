@@ -5,6 +5,8 @@ namespace Tavelin {
 class Appearance;
 class Clock;
 class Preferences;
+class Screens;
+class StatusBar;
 class SystemSound;
 class UrlOpener;
 
@@ -17,6 +19,8 @@ struct PlatformContext
     SystemSound *sound = nullptr;
     Appearance *appearance = nullptr;
     UrlOpener *urlOpener = nullptr;
+    Screens *screens = nullptr;
+    StatusBar *statusBar = nullptr;
 };
 
 } // namespace Tavelin

@@ -1,0 +1,40 @@
+# Tavelin — see README.md. `make run` and `make test` install what is missing first.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: all deps build build-release run test test-asan bench install clean
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	cmake --preset dev
+	cmake --build --preset dev -j $(JOBS)
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: build-release
+	scripts/run.sh build/release
+
+test: build
+	scripts/session.sh --build build/dev ctest --preset dev -j $(JOBS) $(CTEST_ARGS)
+
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		scripts/session.sh --build build/asan ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+
+bench: build-release
+	scripts/session.sh --build build/release --wm scripts/bench.sh build/release
+
+install: build-release
+	cmake --install build/release --prefix $(PREFIX)
+
+clean:
+	rm -rf build out
