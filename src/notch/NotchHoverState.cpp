@@ -5,6 +5,16 @@
 
 namespace Tavelin {
 
+namespace {
+
+// Uptime readings are doubles: a tick 0.5 s after another must not miss by a rounding error.
+bool hasElapsed(double since, double now, double delay)
+{
+    return now - since >= delay - 1e-9;
+}
+
+} // namespace
+
 NotchHoverState::Action NotchHoverState::step(bool expanded, bool inside, bool blocked, double now)
 {
     if (blocked) {
@@ -26,7 +36,7 @@ NotchHoverState::Action NotchHoverState::step(bool expanded, bool inside, bool b
             return Action::None;
         if (!leftAt)
             leftAt = now;
-        if (now - *leftAt >= closeDelay) {
+        if (hasElapsed(*leftAt, now, closeDelay)) {
             leftAt.reset();
             hasEnteredExpanded = false;
             return Action::Collapse;
@@ -42,7 +52,7 @@ NotchHoverState::Action NotchHoverState::step(bool expanded, bool inside, bool b
     }
     if (!enteredAt)
         enteredAt = now;
-    if (now - *enteredAt >= openDelay) {
+    if (hasElapsed(*enteredAt, now, openDelay)) {
         enteredAt.reset();
         return Action::Expand;
     }

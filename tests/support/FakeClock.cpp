@@ -11,7 +11,7 @@ FakeClock::FakeClock(const QDateTime &start)
 
 QDateTime FakeClock::now() const
 {
-    return m_start.addMSecs(qRound64((m_uptime - m_uptimeAtStart) * 1000.0));
+    return m_start.addMSecs((m_micros - m_microsAtStart) / 1000);
 }
 
 ClockTimer *FakeClock::createTimer(QObject *parent)
@@ -23,24 +23,22 @@ ClockTimer *FakeClock::createTimer(QObject *parent)
 
 void FakeClock::advance(double seconds)
 {
-    const double target = m_uptime + seconds;
-    // Small tolerance so that 0.1 + 0.2 reaches a timer due at 0.3.
-    constexpr double epsilon = 1e-9;
+    const qint64 target = m_micros + qRound64(seconds * 1e6);
     for (;;) {
         FakeTimer *next = nullptr;
-        double due = std::numeric_limits<double>::infinity();
+        qint64 due = std::numeric_limits<qint64>::max();
         for (const QPointer<FakeTimer> &timer : std::as_const(m_timers)) {
             if (timer && timer->isActive() && timer->dueAt() < due) {
                 due = timer->dueAt();
                 next = timer;
             }
         }
-        if (!next || due > target + epsilon)
+        if (!next || due > target)
             break;
-        m_uptime = std::max(m_uptime, due);
+        m_micros = std::max(m_micros, due);
         next->fire();
     }
-    m_uptime = target;
+    m_micros = target;
     m_timers.removeAll(nullptr);
 }
 
@@ -60,8 +58,8 @@ FakeTimer::FakeTimer(FakeClock *clock, QObject *parent)
 
 void FakeTimer::start(double seconds)
 {
-    m_interval = seconds;
-    m_dueAt = m_clock->uptime() + seconds;
+    m_interval = qRound64(seconds * 1e6);
+    m_dueAt = m_clock->m_micros + m_interval;
     m_active = true;
 }
 
@@ -70,7 +68,7 @@ void FakeTimer::fire()
     if (m_singleShot)
         m_active = false;
     else
-        m_dueAt += m_interval > 0 ? m_interval : 1e-3;
+        m_dueAt += std::max<qint64>(m_interval, 1000);
     Q_EMIT timeout();
 }
 

@@ -15,7 +15,7 @@ public:
     explicit FakeClock(const QDateTime &start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
 
     QDateTime now() const override;
-    double uptime() const override { return m_uptime; }
+    double uptime() const override { return m_micros / 1e6; }
     ClockTimer *createTimer(QObject *parent) override;
 
     void advance(double seconds);
@@ -24,8 +24,8 @@ public:
 private:
     friend class FakeTimer;
     QDateTime m_start;
-    double m_uptime = 1000;
-    double m_uptimeAtStart = 1000;
+    qint64 m_micros = 1'000'000'000; // uptime in microseconds
+    qint64 m_microsAtStart = 1'000'000'000;
     QList<QPointer<class FakeTimer>> m_timers;
 };
 
@@ -40,13 +40,13 @@ public:
     bool isActive() const override { return m_active; }
     void setSingleShot(bool singleShot) override { m_singleShot = singleShot; }
 
-    double dueAt() const { return m_dueAt; }
+    qint64 dueAt() const { return m_dueAt; }
     void fire();
 
 private:
     FakeClock *m_clock;
-    double m_interval = 0;
-    double m_dueAt = 0;
+    qint64 m_interval = 0;
+    qint64 m_dueAt = 0;
     bool m_active = false;
     bool m_singleShot = false;
 };

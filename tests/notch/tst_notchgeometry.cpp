@@ -1,0 +1,69 @@
+#include "notch/NotchGeometry.h"
+
+#include <QTest>
+
+using namespace Tavelin;
+
+namespace {
+
+ScreenDescription screen(QRectF frame, double inset = 0, std::optional<QRectF> left = {}, std::optional<QRectF> right = {})
+{
+    return ScreenDescription{frame, inset, left, right};
+}
+
+} // namespace
+
+class NotchGeometryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cameraGapAndHeight_data()
+    {
+        QTest::addColumn<ScreenDescription>("screen");
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<double>("height");
+
+        const QRectF frame(0, 0, 1512, 982);
+        QTest::newRow("no housing") << screen(frame) << 0.0 << 32.0;
+        QTest::newRow("housing") << screen(frame, 37, QRectF(0, 945, 640, 37), QRectF(840, 945, 672, 37)) << 200.0
+                                 << 37.0;
+        QTest::newRow("overlapping areas") << screen(frame, 37, QRectF(0, 945, 800, 37), QRectF(700, 945, 812, 37))
+                                           << 0.0 << 37.0;
+        QTest::newRow("one area missing") << screen(frame, 37, QRectF(0, 945, 640, 37)) << 0.0 << 37.0;
+        QTest::newRow("areas without inset") << screen(frame, 0, QRectF(0, 945, 640, 37), QRectF(840, 945, 672, 37))
+                                             << 0.0 << 32.0;
+    }
+
+    void cameraGapAndHeight()
+    {
+        QFETCH(ScreenDescription, screen);
+        QFETCH(double, gap);
+        QFETCH(double, height);
+        QCOMPARE(NotchGeometry::cameraGap(screen), gap);
+        QCOMPARE(NotchGeometry::barHeight(screen, 32), height);
+    }
+
+    void cameraWidthPreferenceDescribesAHousing()
+    {
+        const ScreenDescription plain = screen(QRectF(0, 0, 1440, 900));
+        QCOMPARE(NotchGeometry::withCameraHousing(plain, 0, 28), plain);
+        const ScreenDescription housed = NotchGeometry::withCameraHousing(plain, 200, 28);
+        QCOMPARE(NotchGeometry::cameraGap(housed), 200.0);
+        QCOMPARE(NotchGeometry::barHeight(housed, 28), 28.0);
+    }
+
+    void panelFrames()
+    {
+        const QRectF frame(0, 0, 1440, 900);
+        QCOMPARE(NotchGeometry::panelFrame(frame, true, 152, 32), QRectF(370, 438, 700, 462));
+        QCOMPARE(NotchGeometry::panelFrame(frame, false, 312, 37), QRectF(564, 863, 312, 37));
+        QCOMPARE(NotchGeometry::cardLeftEdge(frame), 410.0);
+        // A screen to the right of the primary one.
+        QCOMPARE(NotchGeometry::panelFrame(QRectF(1440, -180, 1920, 1080), false, 152, 32),
+                 QRectF(2324, 868, 152, 32));
+    }
+};
+
+QTEST_GUILESS_MAIN(NotchGeometryTest)
+#include "tst_notchgeometry.moc"
