@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QString>
+
 namespace Tavelin {
 
 class Appearance;
 class Clock;
+class InstalledApplications;
 class Preferences;
+class RunningApplications;
 class Screens;
 class StatusBar;
 class SystemSound;
@@ -21,6 +25,11 @@ struct PlatformContext
     UrlOpener *urlOpener = nullptr;
     Screens *screens = nullptr;
     StatusBar *statusBar = nullptr;
+    RunningApplications *runningApplications = nullptr;
+    InstalledApplications *installedApplications = nullptr;
+    // The folder of the app's bundled resources (share/tavelin); empty means the default,
+    // ../share/tavelin from the executable.
+    QString resourceDirectory;
 };
 
 } // namespace Tavelin
