@@ -38,6 +38,10 @@ Q_SIGNALS:
     void pinnedChanged();
 
 private:
+    const CodexProject *find(const QString &id) const;
+    void setProjects(const QList<CodexProject> &projects);
+    void setError(const std::optional<QString> &error);
+
     PlatformContext m_platform;
     QList<CodexProject> m_projects;
     std::optional<QString> m_error;

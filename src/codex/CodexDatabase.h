@@ -1,0 +1,29 @@
+#pragma once
+
+#include "codex/CodexError.h"
+#include "codex/CodexProject.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <variant>
+
+namespace Tavelin {
+
+// Reads the Codex desktop app's own SQLite database, strictly read-only: one entry per
+// project with the project's most recently updated local chat.
+class CodexDatabase
+{
+public:
+    using Result = std::variant<QList<CodexProject>, CodexError>;
+
+    // $CODEX_HOME when set, otherwise ~/.codex, as a file URL.
+    static QUrl home();
+
+    // Runs the project query against the database file. Synchronous; the connection is
+    // opened and closed within the call, and a lock held by Codex blocks it for at most
+    // about a second.
+    static Result projects(const QUrl &file);
+};
+
+} // namespace Tavelin
