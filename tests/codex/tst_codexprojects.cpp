@@ -1,0 +1,237 @@
+#include "CodexFixture.h"
+#include "CodexProjectPrinting.h"
+#include "FakePlatform.h"
+#include "codex/CodexProjects.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Tavelin;
+using Tavelin::Testing::CodexFixture;
+using Tavelin::Testing::FakePlatform;
+using Thread = CodexFixture::Thread;
+
+namespace {
+
+const QString CannotOpenDatabase = QStringLiteral("Codex\u2019s local project database could not be opened.");
+const QString NoChat = QStringLiteral("This project has no active local chat yet. Open a chat in Codex first.");
+const QString CannotOpenCodex = QStringLiteral("Could not open Codex. Check that the desktop app is installed.");
+
+CodexProject withId(const char *id)
+{
+    CodexProject project;
+    project.id = QString::fromUtf8(id);
+    return project;
+}
+
+QStringList ids(const QList<CodexProject> &projects)
+{
+    QStringList result;
+    for (const CodexProject &project : projects)
+        result.append(project.id);
+    return result;
+}
+
+} // namespace
+
+class TestCodexProjects : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void refreshKeepsTheLastGoodList();
+    void pinsKeepTheirOrderAcrossRestarts();
+    void vanishedPinStaysPinned();
+    void openUsesTheRefreshedThread();
+    void openSendsHostileIdsAsOneSegment();
+    void openFailures_data();
+    void openFailures();
+
+private:
+    QString databasePath() const { return m_platform->directory.filePath(QStringLiteral("state_5.sqlite")); }
+    // Projects "alpha" (position 0, chat "a1") and "beta" (position 1, no chat).
+    void writeDatabase();
+
+    std::unique_ptr<FakePlatform> m_platform;
+    QByteArray m_codexHome;
+};
+
+void TestCodexProjects::init()
+{
+    m_platform = std::make_unique<FakePlatform>();
+    m_codexHome = qgetenv("CODEX_HOME");
+    qputenv("CODEX_HOME", QFile::encodeName(m_platform->directory.path()));
+}
+
+void TestCodexProjects::cleanup()
+{
+    qputenv("CODEX_HOME", m_codexHome);
+    m_platform.reset();
+}
+
+void TestCodexProjects::writeDatabase()
+{
+    CodexFixture codex(databasePath());
+    codex.addProject("alpha", "Alpha", 0);
+    codex.addRoot("alpha", "/work/alpha", 0);
+    codex.addThread(Thread("a1").project("alpha").updated(10).named("First chat"));
+    codex.addProject("beta", "Beta", 1);
+}
+
+void TestCodexProjects::refreshKeepsTheLastGoodList()
+{
+    CodexProjects codex(m_platform->context());
+    QSignalSpy projectsChanged(&codex, &CodexProjects::projectsChanged);
+    QSignalSpy errorChanged(&codex, &CodexProjects::errorChanged);
+
+    codex.refresh();
+    QCOMPARE(codex.error(), CannotOpenDatabase);
+    QVERIFY(codex.projects().isEmpty());
+    QVERIFY(!QFile::exists(databasePath()));
+
+    writeDatabase();
+    codex.refresh();
+    QCOMPARE(codex.error(), std::nullopt);
+    const QList<CodexProject> expected = {
+        {QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("/work/alpha"), QStringLiteral("a1"),
+         QStringLiteral("First chat")},
+        {QStringLiteral("beta"), QStringLiteral("Beta"), QString(), std::nullopt, std::nullopt},
+    };
+    QCOMPARE(codex.projects(), expected);
+    QCOMPARE(projectsChanged.size(), 1);
+    QCOMPARE(errorChanged.size(), 2);
+
+    QVERIFY(QFile::remove(databasePath()));
+    QFile text(databasePath());
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a database");
+    text.close();
+    codex.refresh();
+    QCOMPARE(codex.error(), QStringLiteral("This Codex database version is not supported."));
+    QCOMPARE(codex.projects(), expected);
+}
+
+void TestCodexProjects::pinsKeepTheirOrderAcrossRestarts()
+{
+    writeDatabase();
+    {
+        CodexProjects codex(m_platform->context());
+        QVERIFY(codex.pinned().isEmpty());
+        QVERIFY2(!QFile::exists(m_platform->preferencesPath()), "construction must not write the preference");
+
+        codex.refresh();
+        codex.toggle(withId("beta"));
+        codex.toggle(withId("alpha"));
+        QCOMPARE(codex.pinned(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+        QCOMPARE(ids(codex.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+    }
+
+    m_platform->reloadPreferences();
+    QCOMPARE(m_platform->preferences->stringList(QStringLiteral("pinnedCodexProjects")),
+             (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+    CodexProjects restarted(m_platform->context());
+    QCOMPARE(restarted.pinned(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+    QVERIFY(restarted.favorites().isEmpty()); // nothing read yet
+    restarted.refresh();
+    QCOMPARE(ids(restarted.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+
+    restarted.toggle(withId("beta"));
+    QCOMPARE(restarted.pinned(), QStringList{QStringLiteral("alpha")});
+    QCOMPARE(m_platform->preferences->stringList(QStringLiteral("pinnedCodexProjects")),
+             QStringList{QStringLiteral("alpha")});
+}
+
+void TestCodexProjects::vanishedPinStaysPinned()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    codex.setPinned({QStringLiteral("gone"), QStringLiteral("alpha")});
+    codex.refresh();
+
+    QCOMPARE(ids(codex.favorites()), QStringList{QStringLiteral("alpha")});
+    QCOMPARE(codex.pinned(), (QStringList{QStringLiteral("gone"), QStringLiteral("alpha")}));
+
+    codex.toggle(withId("gone"));
+    QCOMPARE(codex.pinned(), QStringList{QStringLiteral("alpha")});
+}
+
+void TestCodexProjects::openUsesTheRefreshedThread()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    codex.refresh();
+    const CodexProject shown = codex.projects().first();
+    QCOMPARE(shown.threadID, QStringLiteral("a1"));
+
+    CodexFixture(databasePath(), CodexFixture::Schema::Existing)
+        .addThread(Thread("a2").project("alpha").updated(20).named("Newer chat"));
+
+    QVERIFY(codex.open(shown));
+    QCOMPARE(m_platform->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("codex://threads/a2"))});
+    QCOMPARE(codex.error(), std::nullopt);
+    QCOMPARE(codex.projects().first().threadTitle, QStringLiteral("Newer chat"));
+}
+
+void TestCodexProjects::openSendsHostileIdsAsOneSegment()
+{
+    {
+        CodexFixture codex(databasePath());
+        codex.addProject("p", "P", 0);
+        codex.addThread(Thread("x/../../settings?reset=1#now 1").project("p").updated(1));
+    }
+    CodexProjects codex(m_platform->context());
+
+    QVERIFY(codex.open(withId("p")));
+    QCOMPARE(m_platform->urlOpener.opened.size(), 1);
+    const QUrl opened = m_platform->urlOpener.opened.first();
+    QCOMPARE(opened.toString(QUrl::FullyEncoded),
+             QStringLiteral("codex://threads/x%2F..%2F..%2Fsettings%3Freset=1%23now%201"));
+}
+
+void TestCodexProjects::openFailures_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("linksOpened");
+
+    QTest::newRow("database missing") << QStringLiteral("no database") << QStringLiteral("alpha")
+                                      << CannotOpenDatabase << 0;
+    QTest::newRow("project without a chat") << QString() << QStringLiteral("beta") << NoChat << 0;
+    QTest::newRow("project no longer listed") << QString() << QStringLiteral("gone") << NoChat << 0;
+    QTest::newRow("no handler for codex links") << QStringLiteral("refused") << QStringLiteral("alpha")
+                                                << CannotOpenCodex << 1;
+}
+
+void TestCodexProjects::openFailures()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, project);
+    QFETCH(QString, message);
+    QFETCH(int, linksOpened);
+
+    if (situation != QLatin1String("no database"))
+        writeDatabase();
+    m_platform->urlOpener.accepts = situation != QLatin1String("refused");
+    CodexProjects codex(m_platform->context());
+
+    QVERIFY(!codex.open(withId(project.toUtf8().constData())));
+    QCOMPARE(codex.error(), message);
+    QCOMPARE(m_platform->urlOpener.opened.size(), linksOpened);
+
+    // The message stays until a refresh succeeds.
+    codex.refresh();
+    if (situation == QLatin1String("no database"))
+        QCOMPARE(codex.error(), message);
+    else
+        QCOMPARE(codex.error(), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(TestCodexProjects)
+#include "tst_codexprojects.moc"
