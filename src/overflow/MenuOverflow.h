@@ -1,20 +1,30 @@
 #pragma once
 
 #include "overflow/OverflowItem.h"
+#include "platform/AccessibleElement.h"
+#include "platform/Clock.h"
 #include "platform/PlatformContext.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 
+#include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace Tavelin {
+
+class StatusItem;
 
 // The menu bar overflow: discovers other applications' menu bar controls, hides a group
 // of them behind a divider while the card covers them, and presses them on request.
 class MenuOverflow : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QList<Tavelin::OverflowItem> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
     Q_PROPERTY(bool hidden READ hidden NOTIFY hiddenChanged)
     Q_PROPERTY(bool trusted READ trusted NOTIFY trustedChanged)
@@ -22,7 +32,32 @@ class MenuOverflow : public QObject
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
 
 public:
+    // The permission operations, fixed at creation. Empty ones take the platform's.
+    struct Operations
+    {
+        std::function<bool()> accessCheck;
+        std::function<bool(const QUrl &)> settingsOpener;
+        std::function<void()> permissionPrompt;
+    };
+
+    static constexpr double DividerLength = 22;
+    static constexpr double HidingLength = 10000;
+    static constexpr double PanelWidth = 620;
+    static constexpr double MonitorInterval = 1.5;
+    static constexpr double RescanDelay = 0.3;
+    static constexpr double AutoGracePeriod = 0.5;
+    static constexpr double ShowGroupPeriod = 8;
+    static constexpr double MinimumScanInterval = 5;
+    static constexpr double ActivationDelay = 0.25;
+
     explicit MenuOverflow(const PlatformContext &platform, QObject *parent = nullptr);
+    MenuOverflow(const PlatformContext &platform, Operations operations, QObject *parent = nullptr);
+    ~MenuOverflow() override;
+
+    static QUrl accessibilityURL();
+    static QString dividerAutosaveName() { return QStringLiteral("TavelinOverflowDivider"); }
+    static QList<OverflowItem> discover(const QList<AccessibleApplication> &applications, double screenWidth,
+                                        double topLimit);
 
     QList<OverflowItem> items() const { return m_items; }
     bool enabled() const { return m_enabled; }
@@ -30,6 +65,9 @@ public:
     bool trusted() const { return m_trusted; }
     bool isScanning() const { return m_isScanning; }
     std::optional<QString> error() const { return m_error; }
+    QString status() const;
+    // The discovered controls left of the divider.
+    QList<OverflowItem> group() const;
 
     // Written by the panel placement and the tray page.
     bool expanded = false;
@@ -41,7 +79,17 @@ public:
     void shutdown();
     void refresh();
     void updateHidden();
+    void configureMonitor();
+    void syncPermission();
     void setEnabled(bool enabled);
+    void showGroup();
+    void hideGroup();
+    void requestAccess();
+    void activate(const OverflowItem &item);
+
+    // For the tray page and tests: whether the monitor runs and the divider's state.
+    bool isMonitoring() const { return m_monitor != nullptr; }
+    StatusItem *divider() const { return m_divider.get(); }
 
 Q_SIGNALS:
     void itemsChanged();
@@ -52,13 +100,47 @@ Q_SIGNALS:
     void errorChanged();
 
 private:
+    struct MenuBarStrip
+    {
+        double screenWidth;
+        double topLimit;
+    };
+
+    void monitorTick();
+    void stopMonitor();
+    bool monitorNeeded() const;
+    void runScan();
+    void finishScan(int generation, const QList<OverflowItem> &result);
+    void finishActivation(const QString &title, bool performed);
+    void after(double seconds, std::function<void()> action);
+    std::optional<double> measureDivider() const;
+    MenuBarStrip menuBarStrip() const;
+    double now() const;
+
+    void setItems(const QList<OverflowItem> &items);
+    void setHidden(bool hidden);
+    void setTrusted(bool trusted);
+    void setScanning(bool scanning);
+    void setError(const std::optional<QString> &error);
+    void setDividerLength(double length);
+
     PlatformContext m_platform;
+    Operations m_operations;
+
     QList<OverflowItem> m_items;
     bool m_enabled = false;
     bool m_hidden = false;
     bool m_trusted = false;
     bool m_isScanning = false;
     std::optional<QString> m_error;
+
+    std::unique_ptr<StatusItem> m_divider;
+    std::optional<double> m_dividerX;
+    QPointer<ClockTimer> m_monitor;
+    bool m_awaitingPermission = false;
+    double m_suppressUntil = -std::numeric_limits<double>::infinity();
+    double m_lastScan = -std::numeric_limits<double>::infinity();
+    int m_generation = 0;
 };
 
 } // namespace Tavelin

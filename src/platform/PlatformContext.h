@@ -4,6 +4,7 @@
 
 namespace Tavelin {
 
+class Accessibility;
 class Appearance;
 class Clock;
 class InstalledApplications;
@@ -25,6 +26,7 @@ struct PlatformContext
     UrlOpener *urlOpener = nullptr;
     Screens *screens = nullptr;
     StatusBar *statusBar = nullptr;
+    Accessibility *accessibility = nullptr;
     RunningApplications *runningApplications = nullptr;
     InstalledApplications *installedApplications = nullptr;
     // The folder of the app's bundled resources (share/tavelin); empty means the default,

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/StatusItem.h"
+
+#include <QPointer>
+
+namespace Tavelin::Testing {
+
+// A status item that records what was asked of it.
+class FakeStatusItem final : public StatusItem
+{
+    Q_OBJECT
+public:
+    using StatusItem::StatusItem;
+
+    void setSymbol(const QString &name, const QString &description) override
+    {
+        symbol = name;
+        accessibilityDescription = description;
+    }
+    void setToolTip(const QString &text) override { toolTip = text; }
+    void setMenu(const QList<StatusMenuEntry> &entries) override { menu = entries; }
+    void setVisible(bool on) override { visible = on; }
+    bool isVisible() const override { return visible; }
+    void setAutosaveName(const QString &name) override { autosave = name; }
+    QString autosaveName() const override { return autosave; }
+    void setLength(double value) override { currentLength = value; }
+    double length() const override { return currentLength; }
+    bool canResize() const override { return true; }
+    std::optional<QRectF> buttonFrame() const override { return frame; }
+
+    // Simulates a click on the item.
+    void click() { Q_EMIT activated(); }
+
+    QString symbol;
+    QString accessibilityDescription;
+    QString toolTip;
+    QList<StatusMenuEntry> menu;
+    bool visible = true;
+    QString autosave;
+    double currentLength = 0;
+    std::optional<QRectF> frame;
+};
+
+// Hands out FakeStatusItems and keeps track of the last one.
+class FakeStatusBar final : public StatusBar
+{
+public:
+    std::unique_ptr<StatusItem> createItem(double length) override
+    {
+        auto item = std::make_unique<FakeStatusItem>();
+        item->currentLength = length;
+        item->frame = nextFrame;
+        last = item.get();
+        ++created;
+        return item;
+    }
+
+    QPointer<FakeStatusItem> last;
+    std::optional<QRectF> nextFrame;
+    int created = 0;
+};
+
+} // namespace Tavelin::Testing
