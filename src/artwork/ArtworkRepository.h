@@ -15,6 +15,7 @@ namespace Tavelin {
 
 class ArtworkFetching;
 class Clock;
+struct ArtworkHosts;
 
 // Answers "which cover goes with this track?" from memory, from the disk cache, or from
 // MusicBrainz and then iTunes, paced so the catalogs are asked politely. Hits are kept
@@ -39,9 +40,12 @@ public:
     static QString defaultDirectory();
 
     QString directory() const;
+    // Where the catalog searches go; the standard hosts unless changed (tests, tools).
+    void setHosts(const ArtworkHosts &hosts);
+
+    struct State; // shared with the lookups in flight
 
 private:
-    struct State;
     std::shared_ptr<State> m_state;
 };
 

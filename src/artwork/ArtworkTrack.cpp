@@ -165,7 +165,7 @@ void splitCombinedTitle(QString &title, QString &artist)
 QString withoutBracketTags(const QString &title)
 {
     if (!title.contains(u'(') && !title.contains(u'['))
-        return title;
+        return title.trimmed();
     QString cleaned = title;
     cleaned.remove(bracketTagPattern());
     return cleaned.trimmed();

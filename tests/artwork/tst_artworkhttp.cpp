@@ -1,0 +1,259 @@
+#include "artwork/ArtworkHTTP.h"
+#include "FakeClock.h"
+#include "HttpsTestServer.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+using namespace Tavelin;
+using Tavelin::Testing::FakeClock;
+using Tavelin::Testing::HttpsTestAuthority;
+using Tavelin::Testing::HttpsTestServer;
+using Error = ArtworkFetchResult::Error;
+
+Q_DECLARE_METATYPE(ArtworkFetchResult::Error)
+
+class TestArtworkHTTP : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void allowed_data();
+    void allowed();
+    void transfers_data();
+    void transfers();
+    void refusedWithoutTraffic_data();
+    void refusedWithoutTraffic();
+    void sendsUserAgentAndNoCookies();
+    void timeouts_data();
+    void timeouts();
+    void cancellation();
+
+private:
+    ArtworkHTTP::Options options(double idle = 7, double total = 12) const;
+    // Starts a fetch and keeps its result once it arrives.
+    struct Pending
+    {
+        std::shared_ptr<std::optional<ArtworkFetchResult>> result = std::make_shared<std::optional<ArtworkFetchResult>>();
+    };
+    Pending start(ArtworkHTTP &http, const QUrl &url, qint64 maxBytes, CancellationToken token = {});
+    ArtworkFetchResult fetch(ArtworkHTTP &http, const QUrl &url, qint64 maxBytes);
+
+    HttpsTestAuthority m_authority;
+    std::unique_ptr<HttpsTestServer> m_server;
+    FakeClock m_clock;
+};
+
+void TestArtworkHTTP::initTestCase()
+{
+    QVERIFY2(m_authority.isValid(), "openssl could not make the test certificates");
+    m_server = std::make_unique<HttpsTestServer>(m_authority);
+    QVERIFY(m_server->listen());
+
+    const QByteArray ten("0123456789");
+    m_server->respond(QStringLiteral("/ok"), {200, QByteArrayLiteral("artwork"), {}, true, -1});
+    m_server->respond(QStringLiteral("/empty"), {200, {}, {}, true, -1});
+    m_server->respond(QStringLiteral("/ten"), {200, ten, {}, true, -1});
+    m_server->respond(QStringLiteral("/ten-undeclared"), {200, ten, {}, false, -1});
+    m_server->respond(QStringLiteral("/eleven"), {200, ten + 'x', {}, true, -1});
+    m_server->respond(QStringLiteral("/eleven-undeclared"), {200, ten + 'x', {}, false, -1});
+    // Declares a large body and never sends it: only a refusal on the header can end this.
+    m_server->respond(QStringLiteral("/huge-declared"), {200, QByteArray(1'000'000, 'x'), {}, true, 0});
+    m_server->respond(QStringLiteral("/missing"), {404, QByteArrayLiteral("gone"), {}, true, -1});
+    m_server->respond(QStringLiteral("/stall"), {200, QByteArray(100, 'x'), {}, true, 10});
+
+    const QByteArray port = QByteArray::number(m_server->port());
+    auto redirect = [](const QByteArray &location) {
+        return HttpsTestServer::Response{302, {}, {{"Location", location}}, true, -1};
+    };
+    m_server->respond(QStringLiteral("/to-http"), redirect("http://localhost:" + port + "/ok"));
+    m_server->respond(QStringLiteral("/relative"), redirect("/ok"));
+    m_server->respond(QStringLiteral("/off-list"), redirect("https://127.0.0.1:" + port + "/ok"));
+    m_server->respond(QStringLiteral("/loop"), redirect("/loop"));
+    m_server->respond(QStringLiteral("/cookie"), {200, QByteArrayLiteral("c"), {{"Set-Cookie", "session=1; Path=/"}}, true, -1});
+}
+
+ArtworkHTTP::Options TestArtworkHTTP::options(double idle, double total) const
+{
+    ArtworkHTTP::Options options;
+    options.hosts.iTunes = QStringLiteral("localhost");
+    options.idleTimeout = idle;
+    options.totalTimeout = total;
+    options.extraCertificates = {m_authority.authority()};
+    return options;
+}
+
+TestArtworkHTTP::Pending TestArtworkHTTP::start(ArtworkHTTP &http, const QUrl &url, qint64 maxBytes, CancellationToken token)
+{
+    Pending pending;
+    http.data(url, maxBytes, std::move(token)).then([result = pending.result](const ArtworkFetchResult &value) { *result = value; });
+    return pending;
+}
+
+ArtworkFetchResult TestArtworkHTTP::fetch(ArtworkHTTP &http, const QUrl &url, qint64 maxBytes)
+{
+    const Pending pending = start(http, url, maxBytes);
+    if (!QTest::qWaitFor([&] { return pending.result->has_value(); }, 10000))
+        return ArtworkFetchResult::failure(Error::Transport, QNetworkReply::UnknownNetworkError);
+    return **pending.result;
+}
+
+void TestArtworkHTTP::allowed_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("itunes") << QStringLiteral("https://itunes.apple.com/search?term=x") << true;
+    QTest::newRow("upper-case host") << QStringLiteral("https://ITUNES.Apple.COM/search") << true;
+    QTest::newRow("apple music") << QStringLiteral("https://music.apple.com/album/1") << true;
+    QTest::newRow("musicbrainz") << QStringLiteral("https://musicbrainz.org/ws/2/recording/") << true;
+    QTest::newRow("cover art archive") << QStringLiteral("https://coverartarchive.org/release/x/front-500") << true;
+    QTest::newRow("internet archive") << QStringLiteral("https://archive.org/download/x") << true;
+    QTest::newRow("archive subdomain") << QStringLiteral("https://ia800.us.archive.org/x.jpg") << true;
+    QTest::newRow("archive lookalike") << QStringLiteral("https://fakearchive.org/x.jpg") << false;
+    QTest::newRow("artwork subdomain") << QStringLiteral("https://is1-ssl.mzstatic.com/a.jpg") << true;
+    QTest::newRow("bare artwork domain") << QStringLiteral("https://mzstatic.com/a.jpg") << false;
+    QTest::newRow("artwork lookalike") << QStringLiteral("https://evilmzstatic.com/a.jpg") << false;
+    QTest::newRow("subdomain of itunes") << QStringLiteral("https://x.itunes.apple.com/") << false;
+    QTest::newRow("plain http") << QStringLiteral("http://itunes.apple.com/search") << false;
+    QTest::newRow("user and password") << QStringLiteral("https://user:secret@musicbrainz.org/") << false;
+    QTest::newRow("user only") << QStringLiteral("https://user@musicbrainz.org/") << false;
+    QTest::newRow("no host") << QStringLiteral("https:///search") << false;
+    QTest::newRow("relative") << QStringLiteral("/search") << false;
+    QTest::newRow("other host") << QStringLiteral("https://example.com/") << false;
+}
+
+void TestArtworkHTTP::allowed()
+{
+    QFETCH(QString, url);
+    QTEST(ArtworkHTTP::allowed(QUrl(url)), "allowed");
+}
+
+void TestArtworkHTTP::transfers_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("ok") << QStringLiteral("/ok") << qint64(100) << Error::None << QByteArray("artwork");
+    QTest::newRow("upper-case host") << QStringLiteral("https://LOCALHOST:%1/ok") << qint64(100) << Error::None << QByteArray("artwork");
+    QTest::newRow("empty body") << QStringLiteral("/empty") << qint64(100) << Error::None << QByteArray("");
+    QTest::newRow("exactly the limit") << QStringLiteral("/ten") << qint64(10) << Error::None << QByteArray("0123456789");
+    QTest::newRow("exactly the limit, undeclared") << QStringLiteral("/ten-undeclared") << qint64(10) << Error::None
+                                                   << QByteArray("0123456789");
+    QTest::newRow("declared over the limit") << QStringLiteral("/eleven") << qint64(10) << Error::BadServerResponse << QByteArray();
+    QTest::newRow("declared far over, body never sent") << QStringLiteral("/huge-declared") << qint64(1000)
+                                                        << Error::BadServerResponse << QByteArray();
+    QTest::newRow("undeclared over the limit") << QStringLiteral("/eleven-undeclared") << qint64(10)
+                                               << Error::DataLengthExceedsMaximum << QByteArray();
+    QTest::newRow("status 404") << QStringLiteral("/missing") << qint64(100) << Error::BadServerResponse << QByteArray();
+    QTest::newRow("redirect to http upgraded") << QStringLiteral("/to-http") << qint64(100) << Error::None << QByteArray("artwork");
+    QTest::newRow("relative redirect") << QStringLiteral("/relative") << qint64(100) << Error::None << QByteArray("artwork");
+    QTest::newRow("redirect off the list") << QStringLiteral("/off-list") << qint64(100) << Error::BadServerResponse << QByteArray();
+    QTest::newRow("redirect loop") << QStringLiteral("/loop") << qint64(100) << Error::Transport << QByteArray();
+}
+
+void TestArtworkHTTP::transfers()
+{
+    QFETCH(QString, url);
+    QFETCH(qint64, maxBytes);
+    QFETCH(Error, error);
+
+    ArtworkHTTP http(m_clock, options());
+    const QUrl address = url.startsWith(u'/') ? m_server->url(url) : QUrl(url.arg(m_server->port()));
+    const qsizetype before = m_server->requests().size();
+    const ArtworkFetchResult result = fetch(http, address, maxBytes);
+    QCOMPARE(result.error, error);
+    if (error == Error::None)
+        QTEST(result.body, "body");
+    // Nothing off the list is ever contacted: a refused redirect is not followed.
+    for (const HttpsTestServer::Request &request : m_server->requests().mid(before))
+        QVERIFY(request.headers.value("host").startsWith("localhost"));
+}
+
+void TestArtworkHTTP::refusedWithoutTraffic_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("credentials") << QStringLiteral("https://user:secret@localhost:%1/ok");
+    QTest::newRow("host off the list") << QStringLiteral("https://127.0.0.1:%1/ok");
+    QTest::newRow("plain http") << QStringLiteral("http://localhost:%1/ok");
+}
+
+void TestArtworkHTTP::refusedWithoutTraffic()
+{
+    QFETCH(QString, url);
+    ArtworkHTTP http(m_clock, options());
+    const qsizetype before = m_server->requests().size();
+    const ArtworkFetchResult result = QCoro::waitFor(http.data(QUrl(url.arg(m_server->port())), 100, {}));
+    QCOMPARE(result.error, Error::UnsupportedURL);
+    QTest::qWait(50);
+    QCOMPARE(m_server->requests().size(), before);
+}
+
+void TestArtworkHTTP::sendsUserAgentAndNoCookies()
+{
+    ArtworkHTTP http(m_clock, options());
+    const qsizetype before = m_server->requests().size();
+    QVERIFY(fetch(http, m_server->url(QStringLiteral("/cookie")), 100).ok());
+    QVERIFY(fetch(http, m_server->url(QStringLiteral("/cookie")), 100).ok());
+    const QList<HttpsTestServer::Request> requests = m_server->requests().mid(before);
+    QCOMPARE(requests.size(), 2);
+    for (const HttpsTestServer::Request &request : requests) {
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("Tavelin/0.2.2 (macOS music artwork lookup)"));
+        QVERIFY(!request.headers.contains("cookie"));
+    }
+}
+
+void TestArtworkHTTP::timeouts_data()
+{
+    QTest::addColumn<double>("idle");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("quietFor");
+    QTest::addColumn<double>("expiresAfter");
+
+    // The body stalls after 10 bytes; the clock then moves without any data arriving.
+    QTest::newRow("silence") << 7.0 << 12.0 << 6.9 << 0.2;
+    QTest::newRow("whole transfer") << 100.0 << 12.0 << 11.9 << 0.2;
+}
+
+void TestArtworkHTTP::timeouts()
+{
+    QFETCH(double, idle);
+    QFETCH(double, total);
+    QFETCH(double, quietFor);
+    QFETCH(double, expiresAfter);
+
+    FakeClock clock;
+    ArtworkHTTP http(clock, options(idle, total));
+    const qsizetype before = m_server->requests().size();
+    const Pending pending = start(http, m_server->url(QStringLiteral("/stall")), 1000);
+    QTRY_COMPARE(m_server->requests().size(), before + 1);
+    QTest::qWait(100); // let the head and the first bytes arrive
+    clock.advance(quietFor);
+    QTest::qWait(20);
+    QVERIFY(!pending.result->has_value());
+    clock.advance(expiresAfter);
+    QTRY_VERIFY(pending.result->has_value());
+    QCOMPARE(pending.result->value().error, Error::Transport);
+    QCOMPARE(pending.result->value().networkError, QNetworkReply::TimeoutError);
+}
+
+void TestArtworkHTTP::cancellation()
+{
+    ArtworkHTTP http(m_clock, options());
+    CancellationToken token;
+    const qsizetype before = m_server->requests().size();
+    const Pending pending = start(http, m_server->url(QStringLiteral("/stall")), 1000, token);
+    QTRY_COMPARE(m_server->requests().size(), before + 1);
+    token.cancel();
+    QTRY_VERIFY(pending.result->has_value());
+    QCOMPARE(pending.result->value().networkError, QNetworkReply::OperationCanceledError);
+}
+
+QTEST_GUILESS_MAIN(TestArtworkHTTP)
+#include "tst_artworkhttp.moc"
