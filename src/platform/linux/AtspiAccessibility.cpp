@@ -1,0 +1,134 @@
+#include "platform/linux/AtspiAccessibility.h"
+
+#include "platform/linux/AtspiElement.h"
+#include "platform/linux/AtspiSession.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <atspi/atspi.h>
+
+namespace Tavelin {
+
+namespace {
+
+const QString BusService = QStringLiteral("org.a11y.Bus");
+const QString BusPath = QStringLiteral("/org/a11y/bus");
+const QString StatusInterface = QStringLiteral("org.a11y.Status");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString EnabledProperty = QStringLiteral("IsEnabled");
+constexpr int StatusReadTimeoutMs = 500;
+
+QDBusMessage statusGet()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(BusService, BusPath, PropertiesInterface, QStringLiteral("Get"));
+    message << StatusInterface << EnabledProperty;
+    return message;
+}
+
+bool enabledFrom(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
+// The settings programs of the desktops that have an accessibility page, with its name.
+struct SettingsProgram
+{
+    QString program;
+    QString page;
+};
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility(QObject *parent)
+    : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.connect(BusService, BusPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
+    auto *watcher = new QDBusServiceWatcher(BusService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { readStatusAsync(); });
+
+    // The one blocking read, at start-up, so the first answer is a real one. Asking
+    // org.a11y.Bus starts the bus launcher when it is not running yet.
+    m_enabled = enabledFrom(bus.call(statusGet(), QDBus::Block, StatusReadTimeoutMs));
+}
+
+bool AtspiAccessibility::isTrusted() const
+{
+    // Answer from what is known and ask again in the background, in case a change
+    // signal was missed; the next check sees the fresh value.
+    readStatusAsync();
+    return m_enabled;
+}
+
+void AtspiAccessibility::readStatusAsync() const
+{
+    if (m_reading)
+        return;
+    m_reading = true;
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(statusGet(), StatusReadTimeoutMs),
+                                                const_cast<AtspiAccessibility *>(this));
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
+        call->deleteLater();
+        m_reading = false;
+        if (!call->isError())
+            m_enabled = enabledFrom(call->reply());
+    });
+}
+
+void AtspiAccessibility::onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
+{
+    if (interface == StatusInterface && changed.contains(EnabledProperty))
+        m_enabled = changed.value(EnabledProperty).toBool();
+}
+
+void AtspiAccessibility::promptForTrust()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(BusService, BusPath, PropertiesInterface, QStringLiteral("Set"));
+    message << StatusInterface << EnabledProperty << QVariant::fromValue(QDBusVariant(true));
+    QDBusConnection::sessionBus().asyncCall(message);
+}
+
+bool AtspiAccessibility::openSettings(const QUrl &)
+{
+    const QList<SettingsProgram> programs{{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
+                                          {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}};
+    for (const SettingsProgram &candidate : programs) {
+        const QString path = QStandardPaths::findExecutable(candidate.program);
+        if (!path.isEmpty() && QProcess::startDetached(path, {candidate.page}))
+            return true;
+    }
+    return false;
+}
+
+QList<AccessibleApplication> AtspiAccessibility::applications(qint64 excludedProcessId)
+{
+    AtspiSession::Lock lock(AtspiSession::instance());
+    QList<AccessibleApplication> applications;
+    if (!lock.isConnected())
+        return applications;
+    lock.dispatchPending();
+
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return applications;
+    AtspiElement desktopElement(desktop, AtspiElement::Kind::Node);
+    for (const AccessibleElementPtr &child : desktopElement.childrenLocked()) {
+        auto *node = static_cast<AtspiElement *>(child.get());
+        const std::optional<AccessibleApplication> application = node->asApplicationLocked(excludedProcessId);
+        if (application)
+            applications.append(*application);
+    }
+    return applications;
+}
+
+} // namespace Tavelin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+
+#include <QObject>
+
+class QDBusMessage;
+class QDBusPendingCallWatcher;
+
+namespace Tavelin {
+
+// The desktop's accessibility layer on Linux. Trust is the accessibility bus status
+// (org.a11y.Status IsEnabled): while it is off toolkits do not publish their trees. The
+// prompt switches it on; the settings link opens the desktop's accessibility settings.
+// Applications are the AT-SPI registry's children, read through libatspi.
+class AtspiAccessibility final : public QObject, public Accessibility
+{
+    Q_OBJECT
+public:
+    explicit AtspiAccessibility(QObject *parent = nullptr);
+
+    bool isTrusted() const override;
+    void promptForTrust() override;
+    bool openSettings(const QUrl &url) override;
+    QList<AccessibleApplication> applications(qint64 excludedProcessId) override;
+
+private Q_SLOTS:
+    void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
+
+private:
+    void readStatusAsync() const;
+
+    mutable bool m_enabled = false;
+    mutable bool m_reading = false;
+};
+
+} // namespace Tavelin
