@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -23,6 +24,15 @@ struct MediaSnapshot
     double rate = 1;
 
     bool operator==(const MediaSnapshot &) const = default;
+
+    // One line of the now-playing stream (without its terminator) as a snapshot, or nothing
+    // when the line is not a JSON object with a non-empty "title". `now` stands in for a
+    // missing or unreadable "timestamp".
+    static std::optional<MediaSnapshot> parse(QByteArrayView line, const QDateTime &now);
+
+    // An RFC 3339 internet date-time with whole seconds ("2026-01-01T12:00:00Z",
+    // "2026-01-01T14:00:00+02:00"); nothing for any other form.
+    static std::optional<QDateTime> parseTimestamp(const QString &text);
 };
 
 } // namespace Tavelin

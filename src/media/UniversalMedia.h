@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/AdapterLocation.h"
 #include "media/MediaSnapshot.h"
 #include "platform/PlatformContext.h"
 
@@ -7,9 +8,17 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace Tavelin {
+
+class AdapterCommands;
+class AdapterStream;
+class ArtworkBinding;
+class ArtworkLookup;
+class BrowserBridge;
+class Clock;
 
 // The now-playing service: follows the system's players and the companion browser and
 // publishes the one snapshot the views show, with its artwork.
@@ -26,7 +35,15 @@ class UniversalMedia : public QObject
     Q_PROPERTY(bool onlineArtworkEnabled READ onlineArtworkEnabled WRITE setOnlineArtworkEnabled NOTIFY onlineArtworkEnabledChanged)
 
 public:
+    static constexpr int TogglePlayPause = 2;
+    static constexpr int NextTrack = 4;
+    static constexpr int PreviousTrack = 5;
+
+    // Looks artwork up in the artwork repository's default cache.
     explicit UniversalMedia(const PlatformContext &platform, QObject *parent = nullptr);
+    // Looks artwork up through the given lookup (none: no online artwork).
+    UniversalMedia(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> artworkLookup,
+                   QObject *parent = nullptr);
     ~UniversalMedia() override;
 
     std::optional<MediaSnapshot> snapshot() const { return m_snapshot; }
@@ -34,10 +51,10 @@ public:
 
     std::optional<QString> error() const { return m_error; }
     bool connected() const { return m_connected; }
-    std::optional<QByteArray> artworkData() const { return m_artworkData; }
-    std::optional<QUrl> artworkAlbumURL() const { return m_artworkAlbumURL; }
-    std::optional<QString> artworkProvider() const { return m_artworkProvider; }
-    bool findingArtwork() const { return m_findingArtwork; }
+    std::optional<QByteArray> artworkData() const;
+    std::optional<QUrl> artworkAlbumURL() const;
+    std::optional<QString> artworkProvider() const;
+    bool findingArtwork() const;
     bool onlineArtworkEnabled() const { return m_onlineArtworkEnabled; }
     void setOnlineArtworkEnabled(bool enabled);
     QString sourceName() const;
@@ -45,6 +62,15 @@ public:
     void start();
     void stop();
     void send(int command);
+
+    // Command children launched and not yet ended.
+    qsizetype runningCommandCount() const;
+    // The record file of the companion browser this service reads.
+    static QString browserRecordPath();
+
+    static QString missingAdapterMessage();
+    static QString connectionStoppedMessage();
+    static QString commandRefusedMessage();
 
 Q_SIGNALS:
     void snapshotChanged();
@@ -55,15 +81,25 @@ Q_SIGNALS:
     void onlineArtworkEnabledChanged();
 
 private:
+    Clock &clock() const;
+    void selectSource();
+    void updateArtwork();
+    void readStreamLine(const QByteArray &line);
+    void streamEnded();
+    void setError(const std::optional<QString> &error);
+    void setConnected(bool connected);
+
     PlatformContext m_platform;
+    AdapterLocation m_adapter;
     std::optional<MediaSnapshot> m_snapshot;
+    std::optional<MediaSnapshot> m_systemSnapshot;
     std::optional<QString> m_error;
     bool m_connected = false;
-    std::optional<QByteArray> m_artworkData;
-    std::optional<QUrl> m_artworkAlbumURL;
-    std::optional<QString> m_artworkProvider;
-    bool m_findingArtwork = false;
     bool m_onlineArtworkEnabled = true;
+    AdapterStream *m_stream = nullptr;
+    AdapterCommands *m_commands = nullptr;
+    BrowserBridge *m_bridge = nullptr;
+    ArtworkBinding *m_artwork = nullptr;
 };
 
 } // namespace Tavelin

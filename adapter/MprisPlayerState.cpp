@@ -1,0 +1,88 @@
+#include "MprisPlayerState.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+
+namespace Tavelin::Adapter {
+
+namespace {
+
+const QString BusNamePrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+
+QVariantMap metadataMap(const QVariant &value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+// Players send lengths and positions as signed or unsigned 64-bit integers, some as doubles.
+qint64 microseconds(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+QStringList artistList(const QVariant &value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QStringList>(value.value<QDBusArgument>());
+    if (value.metaType().id() == QMetaType::QString)
+        return {value.toString()};
+    return value.toStringList();
+}
+
+void applyMetadata(MprisPlayerState &state, const QVariantMap &metadata)
+{
+    state.title = metadata.value(QStringLiteral("xesam:title")).toString();
+    state.artists = artistList(metadata.value(QStringLiteral("xesam:artist")));
+    state.artists.removeAll(QString());
+    state.album = metadata.value(QStringLiteral("xesam:album")).toString();
+    state.lengthMicroseconds = microseconds(metadata.value(QStringLiteral("mpris:length")));
+    state.artUrl = metadata.value(QStringLiteral("mpris:artUrl")).toString();
+}
+
+} // namespace
+
+QString MprisPlayerState::bundleIdentifier() const
+{
+    if (!desktopEntry.isEmpty())
+        return desktopEntry;
+    return busName.startsWith(BusNamePrefix) ? busName.mid(BusNamePrefix.size()) : busName;
+}
+
+void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint64 readAt)
+{
+    const auto metadata = properties.constFind(QStringLiteral("Metadata"));
+    if (metadata != properties.constEnd())
+        applyMetadata(*this, metadataMap(*metadata));
+    const auto status = properties.constFind(QStringLiteral("PlaybackStatus"));
+    if (status != properties.constEnd())
+        playbackStatus = status->toString();
+    const auto playbackRate = properties.constFind(QStringLiteral("Rate"));
+    if (playbackRate != properties.constEnd())
+        rate = playbackRate->toDouble();
+    const auto position = properties.constFind(QStringLiteral("Position"));
+    if (position != properties.constEnd()) {
+        positionMicroseconds = microseconds(*position);
+        positionReadAt = readAt;
+    }
+}
+
+const MprisPlayerState *MprisPlayerState::shown(const QList<const MprisPlayerState *> &players)
+{
+    const MprisPlayerState *playing = nullptr;
+    const MprisPlayerState *paused = nullptr;
+    for (const MprisPlayerState *player : players) {
+        if (player->title.isEmpty())
+            continue;
+        if (player->isPlaying() && (!playing || player->playingSince > playing->playingSince))
+            playing = player;
+        else if (player->isPaused() && (!paused || player->pausedSince > paused->pausedSince))
+            paused = player;
+    }
+    return playing ? playing : paused;
+}
+
+} // namespace Tavelin::Adapter

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MprisPlayerState.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QObject>
+
+namespace Tavelin::Adapter {
+
+// Follows every MPRIS player on a bus: appearing and leaving through name-owner changes,
+// updates through PropertiesChanged and Seeked. Every call is asynchronous, and nothing
+// runs while the players are quiet.
+class MprisPlayers : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MprisPlayers(const QDBusConnection &bus, QObject *parent = nullptr);
+
+    // Lists the players already on the bus; changed() follows once each has answered.
+    void discover();
+    QList<const MprisPlayerState *> players() const;
+    const MprisPlayerState *shown() const;
+
+Q_SIGNALS:
+    void changed();
+
+private Q_SLOTS:
+    void onPropertiesChanged(const QDBusMessage &message);
+    void onSeeked(const QDBusMessage &message);
+
+private:
+    void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+    void add(const QString &name, const QString &owner);
+    void remove(const QString &name);
+    void refreshPlayer(const QString &name);
+    void refreshIdentity(const QString &name);
+    void applyPlayerProperties(const QString &name, const QVariantMap &properties);
+    QStringList namesOwnedBy(const QString &owner) const;
+
+    QDBusConnection m_bus;
+    QHash<QString, MprisPlayerState> m_players; // by well-known name
+    QHash<QString, QString> m_owners;          // well-known name -> unique name
+    quint64 m_sequence = 0;
+};
+
+} // namespace Tavelin::Adapter

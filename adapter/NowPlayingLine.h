@@ -1,0 +1,21 @@
+#pragma once
+
+#include "MprisPlayerState.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace Tavelin::Adapter {
+
+// One full-state line of the now-playing stream:
+// {"type":"data","diff":false,"payload":{...}}, with an empty payload when nothing shows.
+namespace NowPlayingLine {
+
+// nowMs is the wall time of writing. The line is stamped with that time truncated to whole
+// seconds, and the position given is the one at that stamp.
+QByteArray build(const MprisPlayerState *player, qint64 nowMs, const std::optional<QByteArray> &artwork);
+
+} // namespace NowPlayingLine
+
+} // namespace Tavelin::Adapter

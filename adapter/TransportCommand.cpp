@@ -1,0 +1,83 @@
+#include "TransportCommand.h"
+
+#include "MprisPlayerState.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDateTime>
+
+namespace Tavelin::Adapter {
+
+namespace {
+
+const QString MprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+constexpr int CallTimeout = 3000;
+
+// The player a running stream shows, when one runs.
+std::optional<QString> askStream(const QDBusConnection &bus)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.tavelin.MediaRemoteAdapter"), QStringLiteral("/org/tavelin/MediaRemoteAdapter"),
+        QStringLiteral("org.tavelin.MediaRemoteAdapter"), QStringLiteral("ShownPlayer"));
+    const QDBusReply<QString> reply = bus.call(call, QDBus::Block, CallTimeout);
+    if (!reply.isValid())
+        return std::nullopt;
+    return reply.value();
+}
+
+// Without a stream's history: the players' current states, in the order the bus lists them.
+QString judgeFromStates(const QDBusConnection &bus)
+{
+    const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
+    if (!names.isValid())
+        return {};
+    QList<MprisPlayerState> states;
+    quint64 order = 0;
+    for (const QString &name : names.value()) {
+        if (!name.startsWith(QLatin1String("org.mpris.MediaPlayer2.")))
+            continue;
+        const QDBusMessage getAll = QDBusMessage::createMethodCall(
+            name, MprisPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"))
+            << PlayerInterface;
+        const QDBusReply<QVariantMap> properties = bus.call(getAll, QDBus::Block, CallTimeout);
+        if (!properties.isValid())
+            continue;
+        MprisPlayerState state;
+        state.busName = name;
+        state.applyPlayerProperties(properties.value(), QDateTime::currentMSecsSinceEpoch());
+        state.playingSince = state.pausedSince = ++order;
+        states.append(state);
+    }
+    QList<const MprisPlayerState *> players;
+    for (const MprisPlayerState &state : std::as_const(states))
+        players.append(&state);
+    const MprisPlayerState *shown = MprisPlayerState::shown(players);
+    return shown ? shown->busName : QString();
+}
+
+} // namespace
+
+std::optional<QString> TransportCommand::methodFor(const QString &commandNumber)
+{
+    if (commandNumber == QLatin1String("2"))
+        return QStringLiteral("PlayPause");
+    if (commandNumber == QLatin1String("4"))
+        return QStringLiteral("Next");
+    if (commandNumber == QLatin1String("5"))
+        return QStringLiteral("Previous");
+    return std::nullopt;
+}
+
+bool TransportCommand::send(const QDBusConnection &bus, const QString &method)
+{
+    const std::optional<QString> streamed = askStream(bus);
+    const QString player = streamed ? *streamed : judgeFromStates(bus);
+    if (player.isEmpty())
+        return false;
+    const QDBusMessage call = QDBusMessage::createMethodCall(player, MprisPath, PlayerInterface, method);
+    return bus.call(call, QDBus::Block, CallTimeout).type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace Tavelin::Adapter

@@ -1,0 +1,57 @@
+#include "media/AdapterCommands.h"
+
+namespace Tavelin {
+
+AdapterCommands::AdapterCommands(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AdapterCommands::~AdapterCommands()
+{
+    for (QProcess *process : std::as_const(m_running)) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(1000);
+    }
+}
+
+void AdapterCommands::send(const QString &program, const QStringList &arguments)
+{
+    auto *process = new QProcess(this);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+        forget(process);
+        if (status != QProcess::NormalExit || exitCode != 0)
+            Q_EMIT refused();
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        const QString description = process->errorString();
+        forget(process);
+        Q_EMIT launchFailed(description);
+    });
+    m_running.append(process);
+    process->start(program, arguments);
+}
+
+void AdapterCommands::terminateAll()
+{
+    const QList<QProcess *> running = std::exchange(m_running, {});
+    for (QProcess *process : running) {
+        process->disconnect(this);
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->terminate();
+    }
+}
+
+void AdapterCommands::forget(QProcess *process)
+{
+    m_running.removeOne(process);
+    process->disconnect(this);
+    process->deleteLater();
+}
+
+} // namespace Tavelin

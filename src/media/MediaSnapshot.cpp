@@ -1,0 +1,103 @@
+#include "media/MediaSnapshot.h"
+
+#include "media/StrictBase64.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+std::optional<QString> stringField(const QJsonObject &fields, QLatin1String key)
+{
+    const QJsonValue value = fields.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<double> numberField(const QJsonObject &fields, QLatin1String key)
+{
+    const QJsonValue value = fields.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    return value.toDouble();
+}
+
+// The stream wraps the state in an envelope; a bare object is read as the state itself.
+QJsonObject fieldObject(const QJsonObject &envelope)
+{
+    const QJsonValue payload = envelope.value(QLatin1String("payload"));
+    return payload.isObject() ? payload.toObject() : envelope;
+}
+
+std::optional<QString> bundleOf(const QJsonObject &fields)
+{
+    // Media played by a helper process belongs to the application that owns it.
+    if (std::optional<QString> parent = stringField(fields, QLatin1String("parentApplicationBundleIdentifier")))
+        return parent;
+    return stringField(fields, QLatin1String("bundleIdentifier"));
+}
+
+double rateOf(const QJsonObject &fields)
+{
+    const double rate = numberField(fields, QLatin1String("playbackRate")).value_or(1.0);
+    return std::isnan(rate) || rate < 0 ? 0.0 : rate;
+}
+
+} // namespace
+
+std::optional<MediaSnapshot> MediaSnapshot::parse(QByteArrayView line, const QDateTime &now)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject fields = fieldObject(document.object());
+
+    const std::optional<QString> title = stringField(fields, QLatin1String("title"));
+    if (!title || title->isEmpty())
+        return std::nullopt;
+
+    MediaSnapshot snapshot;
+    snapshot.title = *title;
+    snapshot.artist = stringField(fields, QLatin1String("artist"))
+                          .value_or(stringField(fields, QLatin1String("album")).value_or(QString()));
+    snapshot.bundle = bundleOf(fields);
+    snapshot.playing = fields.value(QLatin1String("playing")).toBool(false);
+    if (const std::optional<QString> artwork = stringField(fields, QLatin1String("artworkData")))
+        snapshot.artwork = decodeStrictBase64(artwork->toLatin1());
+    snapshot.duration = numberField(fields, QLatin1String("duration")).value_or(0.0);
+    snapshot.elapsed = numberField(fields, QLatin1String("elapsedTime")).value_or(0.0);
+    const std::optional<QString> timestamp = stringField(fields, QLatin1String("timestamp"));
+    snapshot.timestamp = (timestamp ? parseTimestamp(*timestamp) : std::nullopt).value_or(now);
+    snapshot.rate = rateOf(fields);
+    return snapshot;
+}
+
+std::optional<QDateTime> MediaSnapshot::parseTimestamp(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:(Z)|([+-])(\\d{2}):(\\d{2}))$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto number = [&match](int group) { return match.capturedView(group).toInt(); };
+
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6));
+    const int offsetHours = match.hasCaptured(7) ? 0 : number(9);
+    const int offsetMinutes = match.hasCaptured(7) ? 0 : number(10);
+    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59)
+        return std::nullopt;
+    const int sign = match.capturedView(8) == QLatin1String("-") ? -1 : 1;
+    const int offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
+    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+}
+
+} // namespace Tavelin
