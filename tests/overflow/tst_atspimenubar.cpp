@@ -1,0 +1,175 @@
+// Discovery and activation against real applications on a private accessibility bus.
+// Needs the test session (X display and session bus, scripts/session.sh).
+#include "FakePlatform.h"
+#include "overflow/MenuOverflow.h"
+#include "platform/linux/AtspiAccessibility.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+using namespace Tavelin;
+using namespace Tavelin::Testing;
+
+namespace {
+
+// The strip application: a child process with buttons at the top left of the screen.
+class StripApp
+{
+public:
+    ~StripApp() { stop(); }
+
+    bool start(const QStringList &names = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/accessible-strip-app"), names);
+        if (!waitForLine(QStringLiteral("ready")))
+            return false;
+        for (const QString &line : std::as_const(lines)) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.size() == 6 && parts.first() == QLatin1String("button"))
+                frames.insert(parts.at(1), QRectF(parts.at(2).toDouble(), parts.at(3).toDouble(), parts.at(4).toDouble(),
+                                                  parts.at(5).toDouble()));
+        }
+        return true;
+    }
+
+    bool waitForLine(const QString &wanted, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                while (process.canReadLine())
+                    lines.append(QString::fromUtf8(process.readLine()).trimmed());
+                return lines.contains(wanted);
+            },
+            timeoutMs);
+    }
+
+    qint64 processId() const { return process.processId(); }
+    void signal(int number) { ::kill(pid_t(process.processId()), number); }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        signal(SIGCONT);
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    QProcess process;
+    QStringList lines;
+    QHash<QString, QRectF> frames;
+};
+
+} // namespace
+
+class TestAtspiMenuBar : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<AtspiAccessibility> accessibility;
+    std::unique_ptr<FakePlatform> platform;
+    FakeScreens screens;
+    std::unique_ptr<MenuOverflow> overflow;
+
+    // Scans until the strip application's buttons are listed (it registers with the
+    // accessibility bus a moment after it appears).
+    QList<OverflowItem> itemsOf(const StripApp &app, int expected)
+    {
+        const QString prefix = QString::number(app.processId()) + QLatin1Char('-');
+        QList<OverflowItem> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                overflow->refresh();
+                if (!QTest::qWaitFor([&] { return !overflow->isScanning(); }, 5000))
+                    return false;
+                found.clear();
+                for (const OverflowItem &item : overflow->items()) {
+                    if (item.id.startsWith(prefix))
+                        found.append(item);
+                }
+                return found.size() >= expected;
+            },
+            15000);
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the test session: scripts/session.sh");
+        accessibility = std::make_unique<AtspiAccessibility>();
+        accessibility->promptForTrust();
+        QTRY_VERIFY_WITH_TIMEOUT(accessibility->isTrusted(), 10000);
+    }
+
+    void init()
+    {
+        platform = std::make_unique<FakePlatform>();
+        PlatformContext context = platform->context();
+        context.screens = &screens;
+        context.accessibility = accessibility.get();
+        overflow = std::make_unique<MenuOverflow>(context);
+        QVERIFY(overflow->trusted());
+    }
+
+    void cleanup() { overflow.reset(); }
+
+    void discoversAndPressesStripButtons()
+    {
+        StripApp app;
+        QVERIFY(app.start());
+        const QList<OverflowItem> items = itemsOf(app, 2);
+        QCOMPARE(items.size(), 2);
+        for (const OverflowItem &item : items) {
+            QVERIFY2(app.frames.contains(item.title), qPrintable(item.title));
+            const QRectF frame = app.frames.value(item.title);
+            QCOMPARE(item.x, frame.x());
+            QCOMPARE(item.width, frame.width());
+        }
+        QCOMPARE(items.at(0).title, QStringLiteral("Alpha"));
+        QCOMPARE(items.at(1).title, QStringLiteral("Beta"));
+
+        overflow->activate(items.at(1));
+        platform->clock.advance(MenuOverflow::ActivationDelay);
+        QVERIFY(app.waitForLine(QStringLiteral("pressed Beta")));
+        QVERIFY(!app.lines.contains(QStringLiteral("pressed Alpha")));
+        QCOMPARE(overflow->error(), std::nullopt);
+
+        // Once the application has quit, pressing its control fails and says so.
+        app.stop();
+        overflow->activate(items.at(0));
+        platform->clock.advance(MenuOverflow::ActivationDelay);
+        QTRY_COMPARE(overflow->error(),
+                     std::optional(QStringLiteral("Could not open Alpha. Refresh controls or use its menu bar icon.")));
+    }
+
+    void unresponsiveApplicationIsBounded()
+    {
+        StripApp frozen;
+        QVERIFY(frozen.start({QStringLiteral("Frozen")}));
+        QCOMPARE(itemsOf(frozen, 1).size(), 1);
+        frozen.signal(SIGSTOP);
+
+        QElapsedTimer timer;
+        timer.start();
+        overflow->refresh();
+        QVERIFY(QTest::qWaitFor([&] { return !overflow->isScanning(); }, 10000));
+        // A few queries at most, each cut off after a tenth of a second.
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        for (const OverflowItem &item : overflow->items())
+            QVERIFY(!item.id.startsWith(QString::number(frozen.processId()) + QLatin1Char('-')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtspiMenuBar)
+#include "tst_atspimenubar.moc"
