@@ -1,0 +1,373 @@
+#include "ArtworkFile.h"
+#include "MprisPlayerState.h"
+#include "NowPlayingLine.h"
+#include "TestMprisPlayerProcess.h"
+#include "media/AdapterLocation.h"
+#include "media/MediaSnapshot.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Tavelin;
+using Tavelin::Adapter::ArtworkFile;
+using Tavelin::Adapter::MprisPlayerState;
+using Tavelin::Testing::TestMprisPlayerProcess;
+
+namespace {
+
+AdapterLocation adapter()
+{
+    return AdapterLocation(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QLatin1String("/share/tavelin"));
+}
+
+// The adapter's stream, run the way the app runs it: Perl, the script, the framework.
+class Stream
+{
+public:
+    Stream()
+    {
+        m_process.start(AdapterLocation::interpreter(),
+                        adapter().arguments({QStringLiteral("stream"), QStringLiteral("--no-diff"),
+                                             QStringLiteral("--debounce=150")}));
+        m_process.waitForStarted();
+    }
+    ~Stream()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // Waits for a line whose payload satisfies the predicate; earlier lines are consumed.
+    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject &)> &accepts, int timeoutMs = 5000)
+    {
+        std::optional<QJsonObject> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (!found && m_process.canReadLine()) {
+                    const QByteArray line = m_process.readLine().trimmed();
+                    ++m_linesRead;
+                    const QJsonObject envelope = QJsonDocument::fromJson(line).object();
+                    lastEnvelope = envelope;
+                    const QJsonObject payload = envelope.value(QLatin1String("payload")).toObject();
+                    if (accepts(payload))
+                        found = payload;
+                }
+                return found.has_value();
+            },
+            timeoutMs);
+        return found;
+    }
+    std::optional<QJsonObject> waitForTitle(const QString &title, bool playing)
+    {
+        return waitFor([&](const QJsonObject &payload) {
+            return payload.value(QLatin1String("title")).toString() == title
+                   && payload.value(QLatin1String("playing")).toBool() == playing;
+        });
+    }
+    // Lines that arrive within the given time, without waiting for more.
+    int linesWithin(int milliseconds)
+    {
+        const int before = m_linesRead;
+        QTest::qWait(milliseconds);
+        while (m_process.canReadLine()) {
+            m_process.readLine();
+            ++m_linesRead;
+        }
+        return m_linesRead - before;
+    }
+
+    QJsonObject lastEnvelope;
+
+private:
+    QProcess m_process;
+    int m_linesRead = 0;
+};
+
+int runSend(const QString &command)
+{
+    QProcess process;
+    process.start(AdapterLocation::interpreter(), adapter().arguments({QStringLiteral("send"), command}));
+    if (!process.waitForFinished(10000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+std::unique_ptr<TestMprisPlayerProcess> startPlayer(const QString &name, const QString &entry = QString())
+{
+    auto player = std::make_unique<TestMprisPlayerProcess>();
+    if (!player->start(name, entry))
+        return nullptr;
+    return player;
+}
+
+QString trackCommand(const QString &title, const QString &artist = QStringLiteral("Band"), double length = 200,
+                     const QString &artUrl = QString(), const QString &album = QString())
+{
+    return QStringLiteral("track %1\t%2\t%3\t%4\t%5").arg(title, artist, QString::number(length), artUrl, album);
+}
+
+} // namespace
+
+class MediaAdapterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void streamFollowsOnePlayer();
+    void newestPlayingPlayerIsShown();
+    void changesWithinTheDebounceMakeOneLine();
+    void sendReachesTheShownPlayer_data();
+    void sendReachesTheShownPlayer();
+    void sendWithoutAStreamJudgesByState();
+    void sendFails();
+    void positionIsGivenAtTheWholeSecondStamp();
+    void shownPlayer_data();
+    void shownPlayer();
+    void artworkFile_data();
+    void artworkFile();
+};
+
+void MediaAdapterTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs the private session bus of scripts/session.sh");
+    QVERIFY2(adapter().isInstalled(), qPrintable(adapter().executable()));
+    QVERIFY(QFile::exists(adapter().script()));
+}
+
+void MediaAdapterTest::streamFollowsOnePlayer()
+{
+    QTemporaryDir folder;
+    const QByteArray cover("\x89PNG fake cover bytes");
+    QFile coverFile(folder.filePath(QStringLiteral("cover.png")));
+    QVERIFY(coverFile.open(QIODevice::WriteOnly) && coverFile.write(cover) == cover.size());
+    coverFile.close();
+
+    auto player = startPlayer(QStringLiteral("alpha"), QStringLiteral("org.example.Alpha"));
+    QVERIFY(player);
+    Stream stream;
+    QVERIFY(player->command(trackCommand(QStringLiteral("First"), QStringLiteral("Band"), 200,
+                                         QUrl::fromLocalFile(coverFile.fileName()).toString(), QStringLiteral("Album"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+
+    std::optional<QJsonObject> first = stream.waitForTitle(QStringLiteral("First"), true);
+    QVERIFY(first);
+    QCOMPARE(stream.lastEnvelope.value(QLatin1String("type")).toString(), QStringLiteral("data"));
+    QCOMPARE(stream.lastEnvelope.value(QLatin1String("diff")).toBool(true), false);
+    QCOMPARE(first->value(QLatin1String("artist")).toString(), QStringLiteral("Band"));
+    QCOMPARE(first->value(QLatin1String("album")).toString(), QStringLiteral("Album"));
+    QCOMPARE(first->value(QLatin1String("bundleIdentifier")).toString(), QStringLiteral("org.example.Alpha"));
+    QCOMPARE(first->value(QLatin1String("duration")).toDouble(), 200.0);
+    QCOMPARE(first->value(QLatin1String("playbackRate")).toDouble(), 1.0);
+    QCOMPARE(QByteArray::fromBase64(first->value(QLatin1String("artworkData")).toString().toLatin1()), cover);
+
+    QVERIFY(player->command(trackCommand(QStringLiteral("Second"))));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Second"), true));
+    QVERIFY(player->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Second"), false));
+
+    player->quit();
+    QVERIFY(stream.waitFor([](const QJsonObject &payload) { return payload.isEmpty(); }));
+}
+
+void MediaAdapterTest::newestPlayingPlayerIsShown()
+{
+    auto a = startPlayer(QStringLiteral("one"));
+    auto b = startPlayer(QStringLiteral("two"));
+    QVERIFY(a && b);
+    Stream stream;
+    QVERIFY(a->command(trackCommand(QStringLiteral("Song A"))));
+    QVERIFY(b->command(trackCommand(QStringLiteral("Song B"))));
+    QVERIFY(a->command(QStringLiteral("play")));
+    const auto a1 = stream.waitForTitle(QStringLiteral("Song A"), true);
+    QVERIFY(a1);
+    QCOMPARE(a1->value(QLatin1String("bundleIdentifier")).toString(), QStringLiteral("one"));
+
+    QVERIFY(b->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
+    // A started later than B played: B still started most recently, so it pauses into A.
+    QVERIFY(b->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), true));
+    // Nothing plays: the one paused most recently.
+    QVERIFY(a->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), false));
+    QVERIFY(b->command(QStringLiteral("play")));
+    QVERIFY(b->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), false));
+}
+
+void MediaAdapterTest::changesWithinTheDebounceMakeOneLine()
+{
+    auto player = startPlayer(QStringLiteral("burst"));
+    QVERIFY(player);
+    Stream stream;
+    QVERIFY(player->command(trackCommand(QStringLiteral("Settled"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Settled"), true));
+    QCOMPARE(stream.linesWithin(400), 0);
+
+    QVERIFY(player->command(trackCommand(QStringLiteral("Skipped"))));
+    QVERIFY(player->command(trackCommand(QStringLiteral("Landed"))));
+    QVERIFY(player->command(QStringLiteral("seek 30")));
+    const auto landed = stream.waitFor([](const QJsonObject &payload) { return !payload.isEmpty(); });
+    QVERIFY(landed);
+    QCOMPARE(landed->value(QLatin1String("title")).toString(), QStringLiteral("Landed"));
+    QCOMPARE(stream.linesWithin(400), 0);
+}
+
+void MediaAdapterTest::sendReachesTheShownPlayer_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("play/pause") << QStringLiteral("2") << QStringLiteral("PlayPause");
+    QTest::newRow("next") << QStringLiteral("4") << QStringLiteral("Next");
+    QTest::newRow("previous") << QStringLiteral("5") << QStringLiteral("Previous");
+}
+
+void MediaAdapterTest::sendReachesTheShownPlayer()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, method);
+    auto shown = startPlayer(QStringLiteral("shown"));
+    auto other = startPlayer(QStringLiteral("other"));
+    QVERIFY(shown && other);
+    Stream stream;
+    QVERIFY(other->command(trackCommand(QStringLiteral("Other"))));
+    QVERIFY(other->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Other"), true));
+    QVERIFY(shown->command(trackCommand(QStringLiteral("Shown"))));
+    QVERIFY(shown->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Shown"), true));
+
+    QCOMPARE(runSend(command), 0);
+    QVERIFY(shown->waitForCall(method));
+    QVERIFY(other->calls().isEmpty());
+}
+
+void MediaAdapterTest::sendWithoutAStreamJudgesByState()
+{
+    auto paused = startPlayer(QStringLiteral("paused"));
+    auto playing = startPlayer(QStringLiteral("playing"));
+    QVERIFY(paused && playing);
+    QVERIFY(paused->command(trackCommand(QStringLiteral("Paused"))));
+    QVERIFY(paused->command(QStringLiteral("pause")));
+    QVERIFY(playing->command(trackCommand(QStringLiteral("Playing"))));
+    QVERIFY(playing->command(QStringLiteral("play")));
+    QCOMPARE(runSend(QStringLiteral("4")), 0);
+    QVERIFY(playing->waitForCall(QStringLiteral("Next")));
+    QVERIFY(paused->calls().isEmpty());
+}
+
+void MediaAdapterTest::sendFails()
+{
+    QCOMPARE(runSend(QStringLiteral("2")), 1); // no player
+
+    auto player = startPlayer(QStringLiteral("refusing"));
+    QVERIFY(player);
+    QVERIFY(player->command(trackCommand(QStringLiteral("Song"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+    QCOMPARE(runSend(QStringLiteral("7")), 1);
+    QCOMPARE(runSend(QStringLiteral("two")), 1);
+    QVERIFY(player->calls().isEmpty());
+    QVERIFY(player->command(QStringLiteral("refuse")));
+    QCOMPARE(runSend(QStringLiteral("2")), 1);
+    QVERIFY(player->waitForCall(QStringLiteral("PlayPause")));
+}
+
+void MediaAdapterTest::positionIsGivenAtTheWholeSecondStamp()
+{
+    MprisPlayerState player;
+    player.busName = QStringLiteral("org.mpris.MediaPlayer2.vlc.instance42");
+    player.title = QStringLiteral("Song");
+    player.playbackStatus = QStringLiteral("Playing");
+    player.rate = 2;
+    player.lengthMicroseconds = 100'000'000;
+    player.positionMicroseconds = 10'000'000;
+    player.positionReadAt = 1'700'000'000'400; // read at .400 of a second
+
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'003'900, Qt::UTC);
+    const QByteArray line = Adapter::NowPlayingLine::build(&player, now.toMSecsSinceEpoch(), std::nullopt);
+    const std::optional<MediaSnapshot> snapshot = MediaSnapshot::parse(line, QDateTime());
+    QVERIFY(snapshot);
+    QCOMPARE(snapshot->timestamp, QDateTime::fromMSecsSinceEpoch(1'700'000'003'000, Qt::UTC));
+    QCOMPARE(snapshot->elapsed, 10.0 + 2.6 * 2); // read 2.6 s before the stamp, at double speed
+    QCOMPARE(snapshot->bundle, std::optional(QStringLiteral("vlc.instance42")));
+    QCOMPARE(snapshot->rate, 2.0);
+
+    player.playbackStatus = QStringLiteral("Paused");
+    QCOMPARE(MediaSnapshot::parse(Adapter::NowPlayingLine::build(&player, now.toMSecsSinceEpoch(), std::nullopt), QDateTime())->elapsed, 10.0);
+    QCOMPARE(Adapter::NowPlayingLine::build(nullptr, 0, std::nullopt), QByteArray(R"({"diff":false,"payload":{},"type":"data"})"));
+}
+
+void MediaAdapterTest::shownPlayer_data()
+{
+    // Each player: status, playingSince, pausedSince, has a title.
+    QTest::addColumn<QStringList>("players");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("latest start wins") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Playing 3 0 t")} << 1;
+    QTest::newRow("playing beats later pause") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 0 5 t")} << 0;
+    QTest::newRow("latest pause when none plays") << QStringList{QStringLiteral("Paused 1 4 t"), QStringLiteral("Paused 2 3 t")} << 0;
+    QTest::newRow("stopped never shows") << QStringList{QStringLiteral("Stopped 9 9 t")} << -1;
+    QTest::newRow("untitled never shows") << QStringList{QStringLiteral("Playing 9 0 -"), QStringLiteral("Paused 0 1 t")} << 1;
+    QTest::newRow("none") << QStringList() << -1;
+}
+
+void MediaAdapterTest::shownPlayer()
+{
+    QFETCH(QStringList, players);
+    QFETCH(int, shown);
+    QList<MprisPlayerState> states;
+    for (const QString &description : players) {
+        const QStringList fields = description.split(QLatin1Char(' '));
+        MprisPlayerState state;
+        state.playbackStatus = fields.at(0);
+        state.playingSince = fields.at(1).toULongLong();
+        state.pausedSince = fields.at(2).toULongLong();
+        state.title = fields.at(3) == QLatin1String("t") ? QStringLiteral("Song") : QString();
+        states.append(state);
+    }
+    QList<const MprisPlayerState *> pointers;
+    for (const MprisPlayerState &state : std::as_const(states))
+        pointers.append(&state);
+    const MprisPlayerState *chosen = MprisPlayerState::shown(pointers);
+    QCOMPARE(chosen ? int(chosen - states.constData()) : -1, shown);
+}
+
+void MediaAdapterTest::artworkFile_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<qint64>("size"); // -1: nothing
+    QTest::newRow("file at the limit") << QStringLiteral("file://%1/limit.bin") << qint64(3'000'000);
+    QTest::newRow("file over the limit") << QStringLiteral("file://%1/over.bin") << qint64(-1);
+    QTest::newRow("missing file") << QStringLiteral("file://%1/missing.png") << qint64(-1);
+    QTest::newRow("folder") << QStringLiteral("file://%1") << qint64(-1);
+    QTest::newRow("data base64") << QStringLiteral("data:image/png;base64,YWJj") << qint64(3);
+    QTest::newRow("data percent") << QStringLiteral("data:text/plain,a%20b") << qint64(3);
+    QTest::newRow("data broken base64") << QStringLiteral("data:image/png;base64,Y*Jj") << qint64(-1);
+    QTest::newRow("web address") << QStringLiteral("https://example.org/cover.jpg") << qint64(-1);
+    QTest::newRow("empty") << QString() << qint64(-1);
+}
+
+void MediaAdapterTest::artworkFile()
+{
+    QFETCH(QString, url);
+    QFETCH(qint64, size);
+    QTemporaryDir folder;
+    for (const auto &[name, bytes] : {std::pair{QStringLiteral("limit.bin"), qint64(3'000'000)},
+                                      std::pair{QStringLiteral("over.bin"), qint64(3'000'001)}}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(bytes));
+    }
+    const QString resolved = url.contains(QLatin1String("%1")) ? url.arg(folder.path()) : url;
+    const std::optional<QByteArray> bytes = ArtworkFile::read(resolved);
+    QCOMPARE(bytes ? bytes->size() : -1, size);
+}
+
+QTEST_GUILESS_MAIN(MediaAdapterTest)
+#include "tst_mediaadapter.moc"
