@@ -61,7 +61,7 @@ void TestArtworkHTTP::initTestCase()
     m_server->respond(QStringLiteral("/eleven"), {200, ten + 'x', {}, true, -1});
     m_server->respond(QStringLiteral("/eleven-undeclared"), {200, ten + 'x', {}, false, -1});
     // Declares a large body and never sends it: only a refusal on the header can end this.
-    m_server->respond(QStringLiteral("/huge-declared"), {200, QByteArray(1'000'000, 'x'), {}, true, 0});
+    m_server->respond(QStringLiteral("/huge-declared"), {200, QByteArray(1000000, 'x'), {}, true, 0});
     m_server->respond(QStringLiteral("/missing"), {404, QByteArrayLiteral("gone"), {}, true, -1});
     m_server->respond(QStringLiteral("/stall"), {200, QByteArray(100, 'x'), {}, true, 10});
 

@@ -1,0 +1,171 @@
+#include "artwork/ArtworkImage.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTest>
+#include <QtEndian>
+
+using namespace Tavelin;
+
+namespace {
+
+QByteArray encoded(const QImage &image, const char *format, QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setTransformation(transform);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray solid(int width, int height, const char *format = "png")
+{
+    // One bit per pixel keeps even 30 million pixels cheap to build and encode.
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(1);
+    return encoded(image, format);
+}
+
+// The 54-byte header of a 24-bit BMP claiming the given size, with no pixels after it.
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    QByteArray header(54, '\0');
+    auto put32 = [&](int at, quint32 value) { qToLittleEndian(value, header.data() + at); };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    qToLittleEndian<quint16>(1, header.data() + 26);
+    qToLittleEndian<quint16>(24, header.data() + 28);
+    return header;
+}
+
+struct Decoded
+{
+    QByteArray format;
+    QImage image;
+};
+
+Decoded decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    Decoded decoded{reader.format(), {}};
+    decoded.image = reader.read();
+    return decoded;
+}
+
+bool near(QColor actual, QColor expected)
+{
+    return qAbs(actual.red() - expected.red()) < 40 && qAbs(actual.green() - expected.green()) < 40
+        && qAbs(actual.blue() - expected.blue()) < 40;
+}
+
+} // namespace
+
+class TestArtworkImage : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sizes_data();
+    void sizes();
+    void inputByteLimit();
+    void orientationIsApplied();
+    void transparencyIsFlattened();
+    void refusesHugeHeadersWithoutDecoding();
+};
+
+void TestArtworkImage::sizes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("expected"); // invalid: nothing
+
+    QTest::newRow("too narrow") << solid(31, 1000) << QSize();
+    QTest::newRow("smallest") << solid(32, 32) << QSize(32, 32);
+    QTest::newRow("not enlarged") << solid(200, 100) << QSize(200, 100);
+    QTest::newRow("longest side 600") << solid(1200, 900) << QSize(600, 450);
+    QTest::newRow("jpeg scaled while decoding") << solid(3000, 3000, "jpeg") << QSize(600, 600);
+    QTest::newRow("widest side") << solid(12000, 32) << QSize(600, 2);
+    QTest::newRow("too wide") << solid(12001, 32) << QSize();
+    QTest::newRow("exactly 30 million pixels") << solid(5000, 6000) << QSize(500, 600);
+    QTest::newRow("36 million pixels") << solid(6000, 6000) << QSize();
+    QTest::newRow("not an image") << QByteArray("<html>Not found</html>") << QSize();
+    QTest::newRow("empty") << QByteArray() << QSize();
+    QTest::newRow("header only") << bmpHeader(64, 64) << QSize();
+}
+
+void TestArtworkImage::sizes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, expected);
+
+    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(bytes);
+    QCOMPARE(jpeg.has_value(), expected.isValid());
+    if (!jpeg)
+        return;
+    const Decoded decoded = decode(*jpeg);
+    QCOMPARE(decoded.format, QByteArray("jpeg"));
+    QCOMPARE(decoded.image.size(), expected);
+}
+
+void TestArtworkImage::inputByteLimit()
+{
+    // Bytes after the end of a PNG are ignored by decoders, so padding sets the size exactly.
+    const QByteArray png = solid(64, 64);
+    QVERIFY(ArtworkImage::normalized(png + QByteArray(3000000 - png.size(), '\0')));
+    QVERIFY(!ArtworkImage::normalized(png + QByteArray(3000001 - png.size(), '\0')));
+}
+
+void TestArtworkImage::orientationIsApplied()
+{
+    // Stored 80 x 40, left half red, right half blue, tagged "rotate 90° clockwise".
+    QImage stored(80, 40, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    }
+    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(encoded(stored, "jpeg", QImageIOHandler::TransformationRotate90));
+    QVERIFY(jpeg);
+    // Upright it is 40 x 80, red on top; the bytes carry no orientation left to apply.
+    const Decoded upright = decode(*jpeg);
+    QCOMPARE(upright.image.size(), QSize(40, 80));
+    QVERIFY(near(upright.image.pixelColor(20, 10), Qt::red));
+    QVERIFY(near(upright.image.pixelColor(20, 70), Qt::blue));
+}
+
+void TestArtworkImage::transparencyIsFlattened()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 64; ++y)
+        image.setPixel(10, y, qRgba(0, 0, 255, 255));
+    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(encoded(image, "png"));
+    QVERIFY(jpeg);
+    const Decoded decoded = decode(*jpeg);
+    QCOMPARE(decoded.format, QByteArray("jpeg"));
+    QCOMPARE(decoded.image.size(), QSize(64, 64));
+    QVERIFY(near(decoded.image.pixelColor(40, 32), Qt::white));
+}
+
+void TestArtworkImage::refusesHugeHeadersWithoutDecoding()
+{
+    // Headers that claim enormous sizes and carry no pixels: refused from the header alone.
+    QVERIFY(!ArtworkImage::normalized(bmpHeader(60000, 60000)));
+    QVERIFY(!ArtworkImage::normalized(bmpHeader(6000, 6000)));
+    QVERIFY(!ArtworkImage::normalized(bmpHeader(-5, 100)));
+}
+
+QTEST_GUILESS_MAIN(TestArtworkImage)
+#include "tst_artworkimage.moc"
