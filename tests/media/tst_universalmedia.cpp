@@ -1,0 +1,403 @@
+#include "FakePlatform.h"
+#include "TestMprisPlayerProcess.h"
+#include "media/UniversalMedia.h"
+#include "platform/InstalledApplications.h"
+#include "platform/RunningApplications.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusMessage>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+using namespace Tavelin;
+using Tavelin::Testing::FakePlatform;
+using Tavelin::Testing::TestMprisPlayerProcess;
+
+namespace {
+
+constexpr qint32 BrowserPid = 4242;
+
+class FakeRunningApplications final : public RunningApplications
+{
+public:
+    std::optional<QString> applicationId(qint64 pid) const override
+    {
+        if (!ids.contains(pid))
+            return std::nullopt;
+        return ids.value(pid);
+    }
+    QHash<qint64, QString> ids{{BrowserPid, QStringLiteral("org.vesperweb.native")}, {7, QStringLiteral("org.example.Other")}};
+};
+
+class FakeInstalledApplications final : public InstalledApplications
+{
+public:
+    std::optional<QString> displayName(const QString &id) const override
+    {
+        if (id == QLatin1String("org.example.Alpha"))
+            return QStringLiteral("Alpha Player");
+        return std::nullopt;
+    }
+};
+
+// Children of this test process whose command name starts with the given text.
+QList<qint64> childProcesses(const QByteArray &name)
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (open < 0 || fields.size() < 2 || fields.at(1).toLongLong() != getpid())
+            continue;
+        if (text.mid(open + 1, close - open - 1).startsWith(name))
+            pids.append(entry.toLongLong());
+    }
+    return pids;
+}
+
+} // namespace
+
+class CommandListener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QDBusMessage> messages;
+public Q_SLOTS:
+    void receive(const QDBusMessage &message) { messages.append(message); }
+};
+
+class UniversalMediaTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void trackChangesReachTheSnapshot();
+    void commandsReachThePlayer();
+    void playerQuittingClearsTheSystemSnapshot();
+    void adapterKilledKeepsTheLastTrack();
+    void stopWhileStreamingIsQuiet();
+    void refusedCommandSetsTheError();
+    void missingAdapterStillFollowsTheBrowser();
+    void browserChangeSignalIsReadAtOnce_data();
+    void browserChangeSignalIsReadAtOnce();
+    void pollIsTheSafetyNet();
+    void commandsForTheBrowserGoOverTheBus();
+    void secondStartAddsNothing();
+
+private:
+    std::unique_ptr<UniversalMedia> makeMedia(const QString &resourceDirectory);
+    std::unique_ptr<UniversalMedia> makeMedia() { return makeMedia(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QLatin1String("/share/tavelin")); }
+    std::unique_ptr<TestMprisPlayerProcess> startPlayingPlayer(const QString &title);
+    void writeBrowserRecord(bool playing, qint32 pid = BrowserPid);
+    static void postSourceChanged(const QString &object, bool integerUserInfo = false);
+
+    std::unique_ptr<FakePlatform> m_platform;
+    FakeRunningApplications m_running;
+    FakeInstalledApplications m_installed;
+    QTemporaryDir m_emptyResources;
+};
+
+void UniversalMediaTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs the private session bus of scripts/session.sh");
+    QStandardPaths::setTestModeEnabled(true);
+    qDBusRegisterMetaType<QMap<QString, int>>();
+}
+
+void UniversalMediaTest::init()
+{
+    m_platform = std::make_unique<FakePlatform>();
+    QFile::remove(UniversalMedia::browserRecordPath());
+}
+
+void UniversalMediaTest::cleanup()
+{
+    QFile::remove(UniversalMedia::browserRecordPath());
+    m_platform.reset();
+}
+
+std::unique_ptr<UniversalMedia> UniversalMediaTest::makeMedia(const QString &resourceDirectory)
+{
+    PlatformContext context = m_platform->context();
+    context.runningApplications = &m_running;
+    context.installedApplications = &m_installed;
+    context.resourceDirectory = resourceDirectory;
+    return std::make_unique<UniversalMedia>(context, nullptr);
+}
+
+std::unique_ptr<TestMprisPlayerProcess> UniversalMediaTest::startPlayingPlayer(const QString &title)
+{
+    auto player = std::make_unique<TestMprisPlayerProcess>();
+    if (!player->start(QStringLiteral("alpha"), QStringLiteral("org.example.Alpha"))
+        || !player->command(QStringLiteral("track %1\tBand\t200").arg(title)) || !player->command(QStringLiteral("play")))
+        return nullptr;
+    return player;
+}
+
+void UniversalMediaTest::writeBrowserRecord(bool playing, qint32 pid)
+{
+    const QJsonObject record{{QStringLiteral("version"), 1},
+                             {QStringLiteral("pid"), pid},
+                             {QStringLiteral("updatedAt"), double(m_platform->clock.now().toSecsSinceEpoch())},
+                             {QStringLiteral("title"), QStringLiteral("Browser Video")},
+                             {QStringLiteral("artist"), QStringLiteral("Channel")},
+                             {QStringLiteral("playing"), playing}};
+    const QString path = UniversalMedia::browserRecordPath();
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(record).toJson());
+}
+
+void UniversalMediaTest::postSourceChanged(const QString &object, bool integerUserInfo)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/tavelin/Notifications"),
+                                                     QStringLiteral("org.tavelin.media.source"), QStringLiteral("changed"));
+    signal << object;
+    if (integerUserInfo)
+        signal << QVariant::fromValue(QMap<QString, int>{{QStringLiteral("n"), 1}});
+    else
+        signal << QVariantMap();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void UniversalMediaTest::trackChangesReachTheSnapshot()
+{
+    auto player = startPlayingPlayer(QStringLiteral("First"));
+    QVERIFY(player);
+    auto media = makeMedia();
+    media->start();
+    QTRY_VERIFY(media->connected());
+    QCOMPARE(media->error(), std::nullopt);
+    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("First"));
+    QCOMPARE(media->snapshot()->artist, QStringLiteral("Band"));
+    QCOMPARE(media->snapshot()->bundle, std::optional(QStringLiteral("org.example.Alpha")));
+    QVERIFY(media->snapshot()->playing);
+    QCOMPARE(media->snapshot()->duration, 200.0);
+    QCOMPARE(media->sourceName(), QStringLiteral("Alpha Player"));
+
+    QVERIFY(player->command(QStringLiteral("track Second\tOther Band\t100")));
+    QTRY_COMPARE(media->snapshot()->title, QStringLiteral("Second"));
+    QVERIFY(player->command(QStringLiteral("pause")));
+    QTRY_VERIFY(!media->snapshot()->playing);
+}
+
+void UniversalMediaTest::commandsReachThePlayer()
+{
+    auto player = startPlayingPlayer(QStringLiteral("Song"));
+    QVERIFY(player);
+    auto media = makeMedia();
+    media->start();
+    QTRY_VERIFY(media->snapshot().has_value());
+    const std::pair<int, QString> commands[] = {{UniversalMedia::NextTrack, QStringLiteral("Next")},
+                                                {UniversalMedia::PreviousTrack, QStringLiteral("Previous")},
+                                                {UniversalMedia::TogglePlayPause, QStringLiteral("PlayPause")}};
+    for (const auto &[command, method] : commands) {
+        media->send(command);
+        QVERIFY2(player->waitForCall(method), qPrintable(method));
+    }
+    QTRY_COMPARE(media->runningCommandCount(), 0);
+    QCOMPARE(media->error(), std::nullopt);
+    // The play/pause toggle paused the player, and the stream says so.
+    QTRY_VERIFY(!media->snapshot()->playing);
+}
+
+void UniversalMediaTest::playerQuittingClearsTheSystemSnapshot()
+{
+    auto player = startPlayingPlayer(QStringLiteral("Song"));
+    QVERIFY(player);
+    writeBrowserRecord(false);
+    auto media = makeMedia();
+    media->start();
+    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Song"));
+
+    // The empty line clears the system state; the paused browser is what is left.
+    player->quit();
+    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Browser Video"));
+    QCOMPARE(media->snapshot()->rate, 0.0);
+    QFile::remove(UniversalMedia::browserRecordPath());
+    m_platform->clock.advance(2.0);
+    QCOMPARE(media->snapshot(), std::nullopt);
+    QVERIFY(media->connected());
+}
+
+void UniversalMediaTest::adapterKilledKeepsTheLastTrack()
+{
+    auto player = startPlayingPlayer(QStringLiteral("Last Song"));
+    QVERIFY(player);
+    auto media = makeMedia();
+    media->start();
+    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Last Song"));
+
+    const QList<qint64> adapters = childProcesses("MediaRemoteAdap");
+    QCOMPARE(adapters.size(), 1);
+    ::kill(pid_t(adapters.first()), SIGKILL);
+    QTRY_COMPARE(media->error(), std::optional(UniversalMedia::connectionStoppedMessage()));
+    QVERIFY(!media->connected());
+    QCOMPARE(media->snapshot()->title, QStringLiteral("Last Song"));
+
+    // Not connected: a command for a system player is ignored.
+    media->send(UniversalMedia::TogglePlayPause);
+    QCOMPARE(media->runningCommandCount(), 0);
+
+    // Reconnecting launches a fresh child.
+    media->start();
+    QTRY_VERIFY(media->connected());
+    QCOMPARE(media->error(), std::nullopt);
+}
+
+void UniversalMediaTest::stopWhileStreamingIsQuiet()
+{
+    auto player = startPlayingPlayer(QStringLiteral("Song"));
+    QVERIFY(player);
+    auto media = makeMedia();
+    media->start();
+    QTRY_VERIFY(media->snapshot().has_value());
+    QSignalSpy errors(media.get(), &UniversalMedia::errorChanged);
+    media->stop();
+    QVERIFY(!media->connected());
+    QCOMPARE(media->snapshot(), std::nullopt);
+    QTRY_VERIFY(childProcesses("MediaRemoteAdap").isEmpty());
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(m_platform->clock.activeTimerCount(), 0);
+}
+
+void UniversalMediaTest::refusedCommandSetsTheError()
+{
+    auto player = startPlayingPlayer(QStringLiteral("Song"));
+    QVERIFY(player);
+    auto media = makeMedia();
+    media->start();
+    QTRY_VERIFY(media->snapshot().has_value());
+    QVERIFY(player->command(QStringLiteral("refuse")));
+    media->send(UniversalMedia::NextTrack);
+    QCOMPARE(media->runningCommandCount(), 1);
+    QTRY_COMPARE(media->error(), std::optional(UniversalMedia::commandRefusedMessage()));
+    QCOMPARE(media->runningCommandCount(), 0);
+
+    // A later success does not clear the message.
+    QVERIFY(player->command(QStringLiteral("accept")));
+    media->send(UniversalMedia::NextTrack);
+    QTRY_COMPARE(media->runningCommandCount(), 0);
+    QCOMPARE(media->error(), std::optional(UniversalMedia::commandRefusedMessage()));
+}
+
+void UniversalMediaTest::missingAdapterStillFollowsTheBrowser()
+{
+    writeBrowserRecord(true);
+    auto media = makeMedia(m_emptyResources.path());
+    media->start();
+    QCOMPARE(media->error(), std::optional(UniversalMedia::missingAdapterMessage()));
+    QVERIFY(!media->connected());
+    QVERIFY(media->snapshot());
+    QCOMPARE(media->snapshot()->title, QStringLiteral("Browser Video"));
+    QCOMPARE(media->snapshot()->bundle, std::optional(QStringLiteral("org.vesperweb.native")));
+    QCOMPARE(media->sourceName(), QStringLiteral("native"));
+}
+
+void UniversalMediaTest::browserChangeSignalIsReadAtOnce_data()
+{
+    QTest::addColumn<bool>("integerUserInfo");
+    QTest::newRow("a{sv}") << false;
+    QTest::newRow("a{si}") << true;
+}
+
+void UniversalMediaTest::browserChangeSignalIsReadAtOnce()
+{
+    QFETCH(bool, integerUserInfo);
+    auto media = makeMedia(m_emptyResources.path());
+    media->start();
+    QCOMPARE(media->snapshot(), std::nullopt);
+
+    writeBrowserRecord(true);
+    postSourceChanged(QStringLiteral("org.vesperweb.native"), integerUserInfo);
+    QTRY_VERIFY(media->snapshot().has_value());
+    QCOMPARE(media->snapshot()->title, QStringLiteral("Browser Video"));
+
+    QFile::remove(UniversalMedia::browserRecordPath());
+    postSourceChanged(QStringLiteral("org.vesperweb.native"), integerUserInfo);
+    QTRY_COMPARE(media->snapshot(), std::nullopt);
+}
+
+void UniversalMediaTest::pollIsTheSafetyNet()
+{
+    auto media = makeMedia(m_emptyResources.path());
+    media->start();
+    writeBrowserRecord(true);
+    // A notification about another object is not the browser's.
+    postSourceChanged(QStringLiteral("org.example.Other"));
+    QTest::qWait(200);
+    QCOMPARE(media->snapshot(), std::nullopt);
+
+    m_platform->clock.advance(2.0);
+    QVERIFY(media->snapshot().has_value());
+    // The browser stops refreshing its record: it drops out once 15 s old.
+    m_platform->clock.advance(12.0);
+    QVERIFY(media->snapshot().has_value());
+    m_platform->clock.advance(2.0);
+    QCOMPARE(media->snapshot(), std::nullopt);
+
+    // A record written by a process that is not the browser (a reused pid) is ignored.
+    writeBrowserRecord(true, 7);
+    m_platform->clock.advance(2.0);
+    QCOMPARE(media->snapshot(), std::nullopt);
+}
+
+void UniversalMediaTest::commandsForTheBrowserGoOverTheBus()
+{
+    // The browser's side: a separate connection listening for the command notification.
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("browser-side"));
+    CommandListener listener;
+    QVERIFY(bus.connect(QString(), QStringLiteral("/org/tavelin/Notifications"), QStringLiteral("org.tavelin.media.command"),
+                        QStringLiteral("vesperweb"), &listener, SLOT(receive(QDBusMessage))));
+
+    writeBrowserRecord(true);
+    auto media = makeMedia(m_emptyResources.path());
+    media->start();
+    QVERIFY(media->snapshot().has_value());
+    media->send(UniversalMedia::NextTrack);
+    QTRY_COMPARE(listener.messages.size(), 1);
+    const QList<QVariant> arguments = listener.messages.first().arguments();
+    QCOMPARE(arguments.value(0).toString(), QStringLiteral("org.vesperweb.native"));
+    const QVariantMap userInfo = qdbus_cast<QVariantMap>(arguments.value(1));
+    QCOMPARE(userInfo.value(QStringLiteral("pid")).metaType(), QMetaType::fromType<int>());
+    QCOMPARE(userInfo.value(QStringLiteral("pid")).toInt(), BrowserPid);
+    QCOMPARE(userInfo.value(QStringLiteral("command")).toInt(), UniversalMedia::NextTrack);
+    QCOMPARE(media->runningCommandCount(), 0);
+    QDBusConnection::disconnectFromBus(QStringLiteral("browser-side"));
+}
+
+void UniversalMediaTest::secondStartAddsNothing()
+{
+    auto media = makeMedia(m_emptyResources.path());
+    media->start();
+    media->start();
+    QCOMPARE(m_platform->clock.activeTimerCount(), 1);
+    media->stop();
+    QCOMPARE(m_platform->clock.activeTimerCount(), 0);
+    QCOMPARE(media->error(), std::optional(UniversalMedia::missingAdapterMessage()));
+}
+
+QTEST_GUILESS_MAIN(UniversalMediaTest)
+#include "tst_universalmedia.moc"
