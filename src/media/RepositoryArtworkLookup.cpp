@@ -1,5 +1,6 @@
 #include "media/RepositoryArtworkLookup.h"
 
+#include "artwork/ArtworkHTTP.h"
 #include "artwork/ArtworkRepository.h"
 
 namespace Tavelin {
@@ -11,8 +12,9 @@ RepositoryArtworkLookup::RepositoryArtworkLookup(std::shared_ptr<ArtworkReposito
 
 std::shared_ptr<ArtworkLookup> RepositoryArtworkLookup::createDefault(Clock &clock)
 {
-    Q_UNUSED(clock)
-    return nullptr;
+    auto repository = std::make_shared<ArtworkRepository>(ArtworkRepository::defaultDirectory(),
+                                                          std::make_shared<ArtworkHTTP>(clock), clock);
+    return std::make_shared<RepositoryArtworkLookup>(std::move(repository));
 }
 
 QCoro::Task<std::optional<ArtworkMatch>> RepositoryArtworkLookup::lookup(ArtworkTrack track, CancellationToken token)

@@ -4,6 +4,7 @@
 #include "media/AdapterStream.h"
 #include "media/ArtworkBinding.h"
 #include "media/BrowserBridge.h"
+#include "media/RepositoryArtworkLookup.h"
 #include "media/SourceSelection.h"
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
@@ -15,7 +16,9 @@ const QString OnlineArtworkKey = QStringLiteral("onlineArtworkEnabled");
 }
 
 UniversalMedia::UniversalMedia(const PlatformContext &platform, QObject *parent)
-    : UniversalMedia(platform, nullptr, parent)
+    : UniversalMedia(platform,
+                     RepositoryArtworkLookup::createDefault(platform.clock ? *platform.clock : SystemClock::instance()),
+                     parent)
 {
 }
 
