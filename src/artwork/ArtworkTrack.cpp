@@ -193,25 +193,37 @@ ArtworkTrack::ArtworkTrack(QString title, QString artist)
 {
 }
 
-std::optional<ArtworkTrack> ArtworkTrack::make(const QString &rawTitle, const QString &rawArtist)
+std::optional<ArtworkTrack> ArtworkTrack::make(const QString &rawTitle, const QString &rawArtist, Refusal *refusal)
 {
+    auto refuse = [refusal](Refusal why) -> std::optional<ArtworkTrack> {
+        if (refusal)
+            *refusal = why;
+        return std::nullopt;
+    };
+    if (refusal)
+        *refusal = Refusal::None;
+
     QString title = rawTitle.trimmed();
     QString artist = rawArtist.trimmed();
     splitCombinedTitle(title, artist);
     title = withoutBracketTags(title);
 
     const qsizetype titleLength = characterCount(title);
-    if (titleLength < shortestTitle || titleLength > longestTitle)
-        return std::nullopt;
+    if (titleLength < shortestTitle)
+        return refuse(Refusal::TitleTooShort);
+    if (titleLength > longestTitle)
+        return refuse(Refusal::TitleTooLong);
 
     const QString normalizedTitle = normalized(title);
-    if (isPlaceholder(normalizedTitle) || normalizedTitle.isEmpty())
-        return std::nullopt;
+    if (isPlaceholder(normalizedTitle))
+        return refuse(Refusal::Placeholder);
+    if (normalizedTitle.isEmpty())
+        return refuse(Refusal::NoLettersOrDigits);
 
     // A station playing its own name as the title is an ident, not a song.
     const QString lowerArtist = artist.toLower();
     if (normalizedTitle == normalized(artist) && namesRadioStation(lowerArtist))
-        return std::nullopt;
+        return refuse(Refusal::StationIdent);
     if (namesRadioStation(lowerArtist) || lowerArtist.contains(QLatin1String("live!")))
         artist.clear();
 
@@ -219,9 +231,30 @@ std::optional<ArtworkTrack> ArtworkTrack::make(const QString &rawTitle, const QS
         const QString lowerTitle = title.toLower();
         if (titleLength < shortestTitleWithoutArtist || endsWithCharacters(lowerTitle, QLatin1String("fm"))
             || lowerTitle.contains(QLatin1String("live radio")))
-            return std::nullopt;
+            return refuse(Refusal::TooLittleWithoutArtist);
     }
     return ArtworkTrack(title, firstCharacters(artist, longestArtist));
+}
+
+QString ArtworkTrack::describe(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::TitleTooShort:
+        return QStringLiteral("the title is shorter than 2 characters");
+    case Refusal::TitleTooLong:
+        return QStringLiteral("the title is longer than 250 characters");
+    case Refusal::Placeholder:
+        return QStringLiteral("the title is a placeholder (advert, station notice or similar)");
+    case Refusal::NoLettersOrDigits:
+        return QStringLiteral("the title has no letters or digits");
+    case Refusal::StationIdent:
+        return QStringLiteral("a radio station announcing itself");
+    case Refusal::TooLittleWithoutArtist:
+        return QStringLiteral("without an artist the title is too short or names a station");
+    }
+    return QString();
 }
 
 std::optional<double> ArtworkTrack::score(const QString &hitTitle, const QString &hitArtist) const

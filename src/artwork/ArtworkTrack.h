@@ -12,8 +12,21 @@ namespace Tavelin {
 class ArtworkTrack
 {
 public:
-    // Cleans now-playing text into a track, or nothing when it is not a song to look up.
-    static std::optional<ArtworkTrack> make(const QString &title, const QString &artist);
+    // Why a text is not a track.
+    enum class Refusal {
+        None,
+        TitleTooShort,             // fewer than 2 characters
+        TitleTooLong,              // more than 250 characters
+        Placeholder,               // an advert, "connecting", "nothing playing" and the like
+        NoLettersOrDigits,
+        StationIdent,              // a station playing its own name
+        TooLittleWithoutArtist,    // no usable artist and a title too short or naming a station
+    };
+
+    // Cleans now-playing text into a track, or nothing when it is not a song to look up
+    // (and then says why in `refusal` when given).
+    static std::optional<ArtworkTrack> make(const QString &title, const QString &artist, Refusal *refusal = nullptr);
+    static QString describe(Refusal refusal);
 
     QString title() const { return m_title; }
     QString artist() const { return m_artist; }
