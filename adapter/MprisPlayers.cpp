@@ -45,6 +45,8 @@ void MprisPlayers::discover()
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<QStringList> reply = *call;
+        // The first line tells a reader the state even when no player is on the bus.
+        Q_EMIT changed();
         if (reply.isError())
             return;
         for (const QString &name : reply.value()) {

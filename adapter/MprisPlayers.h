@@ -18,7 +18,7 @@ class MprisPlayers : public QObject
 public:
     explicit MprisPlayers(const QDBusConnection &bus, QObject *parent = nullptr);
 
-    // Lists the players already on the bus; changed() follows once each has answered.
+    // Lists the players already on the bus; changed() follows at once and again as each answers.
     void discover();
     QList<const MprisPlayerState *> players() const;
     const MprisPlayerState *shown() const;
