@@ -3,7 +3,8 @@
 // main thread during the pass. Run it inside scripts/session.sh.
 //
 // The stall is the longest time the main thread spent away from its event loop (from
-// waking up to blocking again), which is what a pass could add to the app's latency. The
+// waking up to blocking again), which is what a pass could add to the app's latency; the
+// thread's own CPU time in that interval shows how much of it was our work. The
 // largest gap between the ticks of a 1 ms timer is printed beside it: it also counts the
 // time the thread waited for a core on a loaded machine, so it is an upper bound.
 #include "overflow/MenuOverflow.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -41,6 +43,13 @@ public:
     double statusBarThickness() const override { return 32; }
     QPointF pointerLocation() const override { return {}; }
 };
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -89,6 +98,7 @@ struct Pass
 {
     double wallMs;
     double busyMs;
+    double busyCpuMs;
     double tickGapMs;
     qsizetype items;
 };
@@ -110,14 +120,21 @@ Pass measurePass(MenuOverflow &overflow)
     QElapsedTimer sinceWake;
     sinceWake.start();
     double longestBusy = 0;
-    const QMetaObject::Connection awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &probe,
-                                                           [&] { sinceWake.restart(); });
-    const QMetaObject::Connection blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &probe,
-                                                              [&] { longestBusy = std::max(longestBusy, sinceWake.nsecsElapsed() / 1e6); });
+    double cpuAtWake = threadCpuMs();
+    double longestBusyCpu = 0;
+    const QMetaObject::Connection awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &probe, [&] {
+        sinceWake.restart();
+        cpuAtWake = threadCpuMs();
+    });
+    const QMetaObject::Connection blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &probe, [&] {
+        longestBusy = std::max(longestBusy, sinceWake.nsecsElapsed() / 1e6);
+        longestBusyCpu = std::max(longestBusyCpu, threadCpuMs() - cpuAtWake);
+    });
 
     QElapsedTimer wall;
     sinceTick.start();
     sinceWake.restart();
+    cpuAtWake = threadCpuMs();
     wall.start();
     overflow.refresh();
     while (overflow.isScanning())
@@ -128,7 +145,7 @@ Pass measurePass(MenuOverflow &overflow)
     QObject::disconnect(blocking);
     // The probe fires every millisecond; anything beyond that is time the loop was busy
     // or waiting for a core.
-    return {wallMs, longestBusy, std::max(0.0, longestGap - 1), overflow.items().size()};
+    return {wallMs, longestBusy, longestBusyCpu, std::max(0.0, longestGap - 1), overflow.items().size()};
 }
 
 } // namespace
@@ -180,10 +197,12 @@ int main(int argc, char *argv[])
         passes.push_back(measurePass(overflow));
     std::vector<double> walls;
     double longestStall = 0;
+    double longestStallCpu = 0;
     double longestGap = 0;
     for (const Pass &pass : passes) {
         walls.push_back(pass.wallMs);
         longestStall = std::max(longestStall, pass.busyMs);
+        longestStallCpu = std::max(longestStallCpu, pass.busyCpuMs);
         longestGap = std::max(longestGap, pass.tickGapMs);
     }
     std::sort(walls.begin(), walls.end());
@@ -194,7 +213,8 @@ int main(int argc, char *argv[])
         << " elements (" << passes.front().items << " controls in the strip): median " << median << " ms, worst "
         << walls.back() << " ms over " << Passes << " passes (goal < " << WallGoalMs << " ms)\n";
     out << "menubar longest main-thread stall during a pass: " << longestStall << " ms (goal < " << StallGoalMs
-        << " ms); longest 1 ms timer gap, including waits for a core: " << longestGap << " ms\n";
+        << " ms), of which on the CPU " << longestStallCpu << " ms; longest 1 ms timer gap, including waits for a core: "
+        << longestGap << " ms\n";
 
     for (const auto &process : applications) {
         process->kill();

@@ -32,19 +32,18 @@ std::optional<QString> takeString(gchar *text, const GErrorHolder &error)
     return QString::fromUtf8(text);
 }
 
-template<typename Interface>
-struct GObjectRef
+// Every AtspiAccessible implements libatspi's interface types; asking the application
+// whether it implements one first costs a round trip per element. Calling straight away
+// answers the same question: an application without the interface returns an error.
+AtspiComponent *componentOf(AtspiAccessible *accessible)
 {
-    Interface *object;
-    explicit GObjectRef(Interface *taken) : object(taken) {}
-    ~GObjectRef()
-    {
-        if (object)
-            g_object_unref(object);
-    }
-    GObjectRef(const GObjectRef &) = delete;
-    GObjectRef &operator=(const GObjectRef &) = delete;
-};
+    return ATSPI_COMPONENT(accessible);
+}
+
+AtspiAction *actionOf(AtspiAccessible *accessible)
+{
+    return ATSPI_ACTION(accessible);
+}
 
 AccessibleValue textOrNothing(const std::optional<QString> &text)
 {
@@ -192,12 +191,9 @@ std::optional<QRectF> AtspiElement::extentsLocked() const
     if (m_extents)
         return *m_extents;
     m_extents.emplace(std::nullopt);
-    GObjectRef<AtspiComponent> component(atspi_accessible_get_component_iface(m_accessible));
-    if (!component.object)
-        return std::nullopt;
     GErrorHolder error;
     std::unique_ptr<AtspiRect, decltype(&g_free)> rect(
-        atspi_component_get_extents(component.object, ATSPI_COORD_TYPE_SCREEN, error.out()), g_free);
+        atspi_component_get_extents(componentOf(m_accessible), ATSPI_COORD_TYPE_SCREEN, error.out()), g_free);
     if (error.failed() || !rect)
         return std::nullopt;
     m_extents.emplace(QRectF(rect->x, rect->y, rect->width, rect->height));
@@ -216,17 +212,15 @@ std::optional<QStringList> AtspiElement::actionNamesLocked() const
 {
     if (m_kind == Kind::Application)
         return QStringList();
-    GObjectRef<AtspiAction> action(atspi_accessible_get_action_iface(m_accessible));
-    if (!action.object)
-        return QStringList();
+    AtspiAction *action = actionOf(m_accessible);
     GErrorHolder error;
-    const int count = atspi_action_get_n_actions(action.object, error.out());
+    const int count = atspi_action_get_n_actions(action, error.out());
     if (error.failed())
-        return std::nullopt;
+        return QStringList(); // no action interface
     QStringList names;
     for (int index = 0; index < count; ++index) {
         GErrorHolder nameError;
-        const std::optional<QString> name = takeString(atspi_action_get_action_name(action.object, index, nameError.out()), nameError);
+        const std::optional<QString> name = takeString(atspi_action_get_action_name(action, index, nameError.out()), nameError);
         if (!name)
             return std::nullopt;
         names.append(actionName(*name));
@@ -244,11 +238,8 @@ bool AtspiElement::performAction(const QString &name)
     const qsizetype index = names ? names->indexOf(name) : -1;
     if (index < 0)
         return false;
-    GObjectRef<AtspiAction> action(atspi_accessible_get_action_iface(m_accessible));
-    if (!action.object)
-        return false;
     GErrorHolder error;
-    const gboolean done = atspi_action_do_action(action.object, int(index), error.out());
+    const gboolean done = atspi_action_do_action(actionOf(m_accessible), int(index), error.out());
     return done && !error.failed();
 }
 
