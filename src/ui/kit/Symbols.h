@@ -20,8 +20,11 @@ public:
     static QStringList names();
 
     static QFont font(double pointSize);
-    // Draws the symbol centred in `box`, `pointSize` points high.
+    // Draws the symbol centred in `box`, `pointSize` points high. The icon font has a single
+    // weight: heavier weights thicken the glyph's outline, lighter ones draw it as it is.
     static void draw(QPainter &painter, const QString &symbol, const QRectF &box, double pointSize, const QColor &color);
+    static void draw(QPainter &painter, const QString &symbol, const QRectF &box, double pointSize, const QColor &color,
+                     QFont::Weight weight);
     // An icon for menus and the status area.
     static QIcon icon(const QString &symbol, const QColor &color, int pixelSize = 64);
 };

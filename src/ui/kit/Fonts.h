@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace Tavelin {
+
+enum class FontDesign { Default, Rounded, Monospaced };
+
+// The app's type: Inter as the system font, Quicksand as its rounded design and JetBrains
+// Mono as its monospaced design. Sizes are points, which are logical pixels.
+class Fonts
+{
+public:
+    static QString family(FontDesign design);
+    // `tracking` is extra space between letters, in points.
+    static QFont font(double pointSize, QFont::Weight weight = QFont::Normal, FontDesign design = FontDesign::Default,
+                      double tracking = 0);
+};
+
+} // namespace Tavelin

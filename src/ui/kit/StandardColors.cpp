@@ -1,0 +1,29 @@
+#include "ui/kit/StandardColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+double unit(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+
+} // namespace
+
+QColor StandardColors::white(double level)
+{
+    const double v = unit(level);
+    return QColor::fromRgbF(float(v), float(v), float(v), 1.0f);
+}
+
+QColor StandardColors::withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * unit(opacity)));
+    return color;
+}
+
+} // namespace Tavelin

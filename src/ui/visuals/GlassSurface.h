@@ -1,0 +1,42 @@
+#pragma once
+
+#include "theme/NotchTheme.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+namespace Tavelin {
+
+// The expanded card's background: a base layer (an opaque grey when transparency is reduced,
+// otherwise a black or white wash over whatever the desktop blurs behind the window), the
+// ambient glow, and a thin gradient rim, all inside the notch outline.
+struct GlassSurface
+{
+    NotchTheme theme;
+    bool dark = true;
+    // Opacity of the wash, 0 to 1.
+    double tint = 0.3;
+    // Let the glow drift with wall time; false shows it still at time 0.
+    bool animated = true;
+    bool reduceTransparency = false;
+
+    // Seconds since 1 January 2001 00:00:00 UTC, the glow's clock.
+    static double glowTime(const QDateTime &date);
+    static QColor baseGrey(bool dark);
+    double glowOpacity() const;
+    // The outline of a surface of this size; also the region the desktop should blur.
+    static QPainterPath outline(const QSizeF &size);
+
+    // Paints the surface filling `rect`. `wallTime` is `glowTime(now)`; it is ignored unless
+    // `animated`.
+    void paint(QPainter &painter, const QRectF &rect, double wallTime) const;
+
+private:
+    void paintBase(QPainter &painter, const QPainterPath &shape) const;
+    void paintGlow(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const;
+    void paintRim(QPainter &painter, const QPainterPath &shape, const QSizeF &size) const;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+namespace Tavelin {
+
+enum class MusicStyle { Vinyl, CD, Cassette, Cover, Studio };
+
+// One still frame of the music visual: the chosen style drawn at one phase of the playback
+// clock, in a 180 × 180 square at the painter's origin.
+struct MusicVisualFrame
+{
+    QString style;
+    // A null image means no artwork.
+    QImage artwork;
+    QColor accent;
+    bool playing = false;
+    // Playing with motion allowed; dims the sleeve's glint when false.
+    bool moving = false;
+    // Seconds of playing time.
+    double phase = 0;
+
+    static constexpr double side = 180;
+
+    // Exact, case-sensitive names; anything unknown is a record.
+    static MusicStyle styleFor(const QString &name);
+
+    void paint(QPainter &painter) const;
+};
+
+} // namespace Tavelin

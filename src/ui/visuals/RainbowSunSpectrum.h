@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QLineF>
+#include <QList>
+#include <QPainter>
+#include <QRectF>
+
+namespace Tavelin {
+
+// Forty coloured rays around a rainbow ring, waving with the playback phase; still and faint
+// while paused.
+struct RainbowSunSpectrum
+{
+    double phase = 0;
+    bool playing = false;
+
+    static constexpr int rayCount = 40;
+
+    struct Ray
+    {
+        QLineF line;
+        QColor color;
+    };
+
+    // The rays for a canvas of `size`, in its coordinates; empty when it is too small.
+    QList<Ray> rays(const QSizeF &size) const;
+    // Rotation of the whole sun, in radians clockwise.
+    double rotation() const;
+    double opacity() const { return playing ? 0.95 : 0.35; }
+    static double coreRadius(const QSizeF &size);
+
+    void paint(QPainter &painter, const QRectF &rect) const;
+};
+
+} // namespace Tavelin

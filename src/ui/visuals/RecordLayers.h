@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+
+namespace Tavelin {
+
+struct MusicVisualFrame;
+
+// Layers the record and the disc have in common, in the 180 × 180 square.
+class RecordLayers
+{
+public:
+    static constexpr QPointF centre{90, 90};
+
+    // A blurred black ellipse below the object.
+    static void floorShadow(QPainter &painter, double width, double height, double opacity);
+    // A blurred circle of the accent colour behind the object.
+    static void accentGlow(QPainter &painter, double diameter, const QColor &color);
+    // The cover, scaled about the centre and clipped to a circle of `diameter`.
+    static void coverInCircle(QPainter &painter, const MusicVisualFrame &frame, double scale, double diameter);
+    // Turns the painter about the centre by `degrees` clockwise.
+    static void rotateAboutCentre(QPainter &painter, double degrees);
+};
+
+} // namespace Tavelin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Tavelin {
+
+// What tavelin-shot was asked to render.
+struct ShotOptions
+{
+    enum class View { Glass, Glow, MusicVisual, CompactBar };
+
+    View view = View::Glass;
+    QString out;
+    QString theme = QStringLiteral("aurora");
+    bool dark = true;
+    QString style = QStringLiteral("Vinyl");
+    double phase = 0;
+    bool playing = false;
+    bool reduceMotion = false;
+    bool reduceTransparency = false;
+    double tint = 0.3;
+    QString artwork;
+    double cameraWidth = 0;
+    double height = 32;
+    double scale = 1;
+    std::optional<QSizeF> size;
+    std::optional<QString> timerText;
+
+    // Parses the arguments after the program name; on failure returns nothing and sets `error`.
+    static std::optional<ShotOptions> parse(const QStringList &arguments, QString *error);
+    static QString usage();
+};
+
+} // namespace Tavelin
