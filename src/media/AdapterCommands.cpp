@@ -9,8 +9,10 @@ AdapterCommands::AdapterCommands(QObject *parent)
 
 AdapterCommands::~AdapterCommands()
 {
-    for (QProcess *process : std::as_const(m_running)) {
-        process->disconnect(this);
+    m_running.clear();
+    // Running children and those still on their way out after terminateAll().
+    for (QProcess *process : findChildren<QProcess *>()) {
+        process->disconnect();
         process->kill();
         process->waitForFinished(1000);
     }

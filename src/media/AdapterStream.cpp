@@ -33,7 +33,10 @@ AdapterStream::AdapterStream(QObject *parent)
 
 AdapterStream::~AdapterStream()
 {
-    if (QProcess *process = release()) {
+    release();
+    // The current child and any still on their way out after stop().
+    for (QProcess *process : findChildren<QProcess *>()) {
+        process->disconnect();
         process->kill();
         process->waitForFinished(1000);
     }
