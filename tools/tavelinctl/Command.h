@@ -31,5 +31,9 @@ struct Command
 // Each subsystem contributes its subcommands here.
 QList<Command> preferenceCommands();
 QList<Command> themeCommands();
+QList<Command> artworkCommands();
+QList<Command> menuBarCommands();
+QList<Command> codexCommands();
+QList<Command> mediaCommands();
 
 } // namespace Tavelin::Ctl

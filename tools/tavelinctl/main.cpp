@@ -11,6 +11,10 @@ QList<Command> allCommands()
     QList<Command> commands;
     commands += preferenceCommands();
     commands += themeCommands();
+    commands += artworkCommands();
+    commands += menuBarCommands();
+    commands += codexCommands();
+    commands += mediaCommands();
     return commands;
 }
 
