@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <array>
 
 namespace Tavelin {
@@ -222,7 +223,7 @@ std::optional<ArtworkTrack> ArtworkTrack::make(const QString &rawTitle, const QS
 
     // A station playing its own name as the title is an ident, not a song.
     const QString lowerArtist = artist.toLower();
-    if (normalizedTitle == normalized(artist) && namesRadioStation(lowerArtist))
+    if (namesRadioStation(lowerArtist) && normalizedTitle == normalized(artist))
         return refuse(Refusal::StationIdent);
     if (namesRadioStation(lowerArtist) || lowerArtist.contains(QLatin1String("live!")))
         artist.clear();
@@ -313,6 +314,51 @@ QString ArtworkTrack::fold(const QString &text)
     return stripped.normalized(QString::NormalizationForm_C);
 }
 
+namespace {
+
+// The folded text with its normalised form and its distinct words, sorted; the words are
+// views into `folded`, which is never changed after construction.
+struct FoldedWords
+{
+    explicit FoldedWords(const QString &text)
+        : folded(ArtworkTrack::fold(text))
+    {
+        normalized.reserve(folded.size());
+        forEachWordRun(folded, [this](qsizetype start, qsizetype length) {
+            const QStringView word = QStringView(folded).mid(start, length);
+            normalized.append(word);
+            words.append(word);
+        });
+        std::sort(words.begin(), words.end());
+        words.erase(std::unique(words.begin(), words.end()), words.end());
+    }
+
+    QString folded;
+    QString normalized;
+    QList<QStringView> words;
+};
+
+qsizetype sharedWordCount(const QList<QStringView> &a, const QList<QStringView> &b)
+{
+    qsizetype shared = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++shared;
+            ++i;
+            ++j;
+        }
+    }
+    return shared;
+}
+
+} // namespace
+
 QString ArtworkTrack::normalized(const QString &text)
 {
     const QString folded = fold(text);
@@ -332,16 +378,13 @@ QSet<QString> ArtworkTrack::tokens(const QString &text)
 
 double ArtworkTrack::similarity(const QString &first, const QString &second)
 {
-    if (normalized(first) == normalized(second))
+    const FoldedWords a(first);
+    const FoldedWords b(second);
+    if (a.normalized == b.normalized)
         return 1.0;
-    const QSet<QString> a = tokens(first);
-    const QSet<QString> b = tokens(second);
-    if (a.isEmpty() || b.isEmpty())
+    if (a.words.isEmpty() || b.words.isEmpty())
         return 0.0;
-    qsizetype shared = 0;
-    for (const QString &word : a)
-        shared += b.contains(word);
-    return 2.0 * double(shared) / double(a.size() + b.size());
+    return 2.0 * double(sharedWordCount(a.words, b.words)) / double(a.words.size() + b.words.size());
 }
 
 qsizetype ArtworkTrack::characterCount(const QString &text)
