@@ -6,7 +6,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QProcess>
@@ -55,7 +54,8 @@ AtspiAccessibility::AtspiAccessibility(QObject *parent)
     bus.connect(BusService, BusPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
                 SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     auto *watcher = new QDBusServiceWatcher(BusService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { readStatusAsync(); });
+    // A launcher that starts or restarts brings its own status.
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &AtspiAccessibility::readStatusAsync);
 
     // The one blocking read, at start-up, so the first answer is a real one. Asking
     // org.a11y.Bus starts the bus launcher when it is not running yet.
@@ -64,24 +64,16 @@ AtspiAccessibility::AtspiAccessibility(QObject *parent)
 
 bool AtspiAccessibility::isTrusted() const
 {
-    // Answer from what is known and ask again in the background, in case a change
-    // signal was missed; the next check sees the fresh value.
-    readStatusAsync();
+    // Kept current by the bus launcher's change signal, so checks cost no round trip.
     return m_enabled;
 }
 
-void AtspiAccessibility::readStatusAsync() const
+void AtspiAccessibility::readStatusAsync()
 {
-    if (m_reading)
-        return;
-    m_reading = true;
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(statusGet(), StatusReadTimeoutMs),
-                                                const_cast<AtspiAccessibility *>(this));
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(statusGet(), StatusReadTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
-        m_reading = false;
-        if (!call->isError())
-            m_enabled = enabledFrom(call->reply());
+        m_enabled = !call->isError() && enabledFrom(call->reply());
     });
 }
 

@@ -4,9 +4,6 @@
 
 #include <QObject>
 
-class QDBusMessage;
-class QDBusPendingCallWatcher;
-
 namespace Tavelin {
 
 // The desktop's accessibility layer on Linux. Trust is the accessibility bus status
@@ -28,10 +25,9 @@ private Q_SLOTS:
     void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
-    void readStatusAsync() const;
+    void readStatusAsync();
 
-    mutable bool m_enabled = false;
-    mutable bool m_reading = false;
+    bool m_enabled = false;
 };
 
 } // namespace Tavelin
