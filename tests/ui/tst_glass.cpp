@@ -1,0 +1,203 @@
+#include "theme/NotchTheme.h"
+#include "ui/visuals/AmbientGlow.h"
+#include "ui/visuals/GlassSurface.h"
+#include "ui/visuals/GlassSurfaceView.h"
+
+#include "FakeClock.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Tavelin;
+
+namespace {
+
+const QSizeF card(620, 410);
+
+QImage render(const GlassSurface &surface, double wallTime = 0, const QSizeF &size = card, double ratio = 2)
+{
+    QImage image(int(size.width() * ratio), int(size.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    surface.paint(painter, QRectF(QPointF(0, 0), size), wallTime);
+    return image;
+}
+
+// The pixel under a point, in points.
+QRgb at(const QImage &image, double x, double y)
+{
+    const double ratio = image.devicePixelRatio();
+    return image.pixel(int(x * ratio), int(y * ratio));
+}
+
+} // namespace
+
+class TestGlass : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void glowPlacement_data();
+    void glowPlacement();
+    void secondGlowMirrorsAndScalesWithMotion_data();
+    void secondGlowMirrorsAndScalesWithMotion();
+    void glowSurvivesHugeAndInvalidTimes();
+    void reduceTransparencyIsOpaqueGrey_data();
+    void reduceTransparencyIsOpaqueGrey();
+    void washFollowsTintAndStaysInsideTheOutline();
+    void stillGlowIgnoresWallTime();
+    void glowTimeCountsFrom2001();
+    void viewAnimatesOnlyWhileAnimatedAndShown();
+};
+
+void TestGlass::glowPlacement_data()
+{
+    QTest::addColumn<int>("motion");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("r");
+
+    QTest::newRow("graphite keeps to 85% down") << 0 << 0.0 << 0.3 << 0.85 << 0.8;
+    QTest::newRow("aurora still") << 1 << 0.0 << 0.5 << 0.8 << 0.8;
+    // t = 10 × 0.18 = 1.8
+    QTest::newRow("aurora moving") << 1 << 10.0 << 0.5 + 0.3 * std::sin(1.8) << 0.5 + 0.3 * std::cos(1.26) << 0.8;
+    QTest::newRow("ocean") << 2 << 10.0 << 0.5 << 0.7 + 0.2 * std::sin(2.52) << 0.8;
+    QTest::newRow("sunset") << 3 << 10.0 << (std::sin(1.08) + 1) * 0.5 << 0.8 << 0.8;
+    QTest::newRow("nebula") << 4 << 10.0 << 0.5 + 0.32 * std::cos(1.8) << 0.5 + 0.32 * std::sin(1.8) << 0.8;
+    QTest::newRow("rose breathes") << 5 << 10.0 << 0.5 << 0.5 << 0.65 + 0.18 * std::sin(1.8);
+    QTest::newRow("glacier small and high") << 6 << 0.0 << 0.5 << 0.2 << 0.4;
+    QTest::newRow("ember") << 7 << 10.0 << 0.5 + 0.15 * std::sin(2.7) << 0.9 << 0.65 + 0.08 * std::sin(4.14);
+    QTest::newRow("matcha") << 8 << 10.0 << 0.4 + 0.15 * std::sin(1.44) << 0.5 + 0.1 * std::cos(0.9) << 0.8;
+    QTest::newRow("prism") << 9 << 10.0 << 0.5 + 0.3 * std::cos(1.26) << 0.5 + 0.3 * std::sin(1.26) << 0.8;
+    QTest::newRow("unknown pattern behaves like prism") << 42 << 10.0 << 0.5 + 0.3 * std::cos(1.26)
+                                                        << 0.5 + 0.3 * std::sin(1.26) << 0.8;
+}
+
+void TestGlass::glowPlacement()
+{
+    QFETCH(int, motion);
+    QFETCH(double, time);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(double, r);
+    const AmbientGlow::Placement p = AmbientGlow::placement(motion, time);
+    QVERIFY(qFuzzyCompare(p.x, x));
+    QVERIFY(qFuzzyCompare(p.y, y));
+    QVERIFY(qFuzzyCompare(p.r, r));
+}
+
+void TestGlass::secondGlowMirrorsAndScalesWithMotion_data()
+{
+    QTest::addColumn<int>("motion");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("graphite") << 0 << 0.5 * 620;
+    QTest::newRow("prism") << 9 << 0.635 * 620;
+}
+
+void TestGlass::secondGlowMirrorsAndScalesWithMotion()
+{
+    QFETCH(int, motion);
+    QFETCH(double, radius);
+    const AmbientGlow::Geometry g = AmbientGlow::geometry(motion, 3, card);
+    QVERIFY(qFuzzyCompare(g.secondaryRadius, radius));
+    QVERIFY(qFuzzyCompare(g.primaryCentre.x() + g.secondaryCentre.x(), card.width()));
+    QVERIFY(qFuzzyCompare(g.primaryCentre.y() + g.secondaryCentre.y(), card.height()));
+    // Both radii follow the width alone.
+    QVERIFY(qFuzzyCompare(g.primaryRadius, 0.8 * 620));
+}
+
+void TestGlass::glowSurvivesHugeAndInvalidTimes()
+{
+    for (const double time : {1e9, -1e9, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        for (int motion = 0; motion < 10; ++motion) {
+            const AmbientGlow::Geometry g = AmbientGlow::geometry(motion, time, card);
+            QVERIFY(std::isfinite(g.primaryCentre.x()) && std::isfinite(g.primaryCentre.y()));
+            QVERIFY(std::isfinite(g.primaryRadius) && g.primaryRadius > 0);
+        }
+    }
+}
+
+void TestGlass::reduceTransparencyIsOpaqueGrey_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("tint");
+    QTest::addColumn<int>("grey");
+    QTest::newRow("dark, no tint") << true << 0.0 << 20;
+    QTest::newRow("dark, strong tint") << true << 0.8 << 20;
+    QTest::newRow("light") << false << 0.3 << 245;
+}
+
+void TestGlass::reduceTransparencyIsOpaqueGrey()
+{
+    QFETCH(bool, dark);
+    QFETCH(double, tint);
+    QFETCH(int, grey);
+    const GlassSurface surface{NotchTheme::lookup(QStringLiteral("glacier")), dark, tint, false, true};
+    const QImage image = render(surface);
+    for (double x = 20; x < 600; x += 37) {
+        for (double y = 4; y < 390; y += 29) {
+            QCOMPARE(qAlpha(at(image, x, y)), 255);
+        }
+    }
+    // The grey, lit at most by the still glow's 15 % opacity.
+    const QRgb base = at(image, 300, 380);
+    QVERIFY(qAbs(qGreen(base) - grey) <= 0.15 * 255 + 2);
+    // The outline's corners stay clear.
+    QCOMPARE(qAlpha(at(image, 2, 405)), 0);
+    QCOMPARE(qAlpha(at(image, 618, 405)), 0);
+}
+
+void TestGlass::washFollowsTintAndStaysInsideTheOutline()
+{
+    const NotchTheme &theme = NotchTheme::lookup(QStringLiteral("graphite"));
+    const QImage none = render(GlassSurface{theme, true, 0.0, false, false});
+    const QImage strong = render(GlassSurface{theme, true, 0.6, false, false});
+    // Translucent: the desktop (and its blur, where there is one) shows through.
+    QVERIFY(qAlpha(at(none, 310, 40)) < 128);
+    QVERIFY(qAlpha(at(strong, 310, 40)) > qAlpha(at(none, 310, 40)) + 100);
+    QCOMPARE(qAlpha(at(strong, 5, 200)), 0);
+    // The rim lights the top edge.
+    QVERIFY(qAlpha(at(none, 40, 0.2)) > qAlpha(at(none, 40, 40)));
+}
+
+void TestGlass::stillGlowIgnoresWallTime()
+{
+    const NotchTheme &theme = NotchTheme::lookup(QStringLiteral("aurora"));
+    const GlassSurface still{theme, true, 0.3, false, false};
+    QCOMPARE(render(still, 0, QSizeF(120, 80), 1), render(still, 812345, QSizeF(120, 80), 1));
+    GlassSurface animated = still;
+    animated.animated = true;
+    QVERIFY(render(animated, 0, QSizeF(120, 80), 1) != render(animated, 40, QSizeF(120, 80), 1));
+    QCOMPARE(still.glowOpacity(), 0.15);
+    QCOMPARE(animated.glowOpacity(), 0.24);
+}
+
+void TestGlass::glowTimeCountsFrom2001()
+{
+    QCOMPARE(GlassSurface::glowTime(QDateTime(QDate(2001, 1, 1), QTime(0, 1), Qt::UTC)), 60.0);
+    QCOMPARE(GlassSurface::glowTime(QDateTime(QDate(2000, 12, 31), QTime(23, 59), Qt::UTC)), -60.0);
+}
+
+void TestGlass::viewAnimatesOnlyWhileAnimatedAndShown()
+{
+    Testing::FakeClock clock;
+    GlassSurfaceView view(clock);
+    view.resize(620, 410);
+    GlassSurface surface{NotchTheme::all().first(), true, 0.3, true, false};
+    view.setSurface(surface);
+    QVERIFY(!view.isAnimating());
+    view.show();
+    QVERIFY(view.isAnimating());
+    surface.animated = false;
+    view.setSurface(surface);
+    QVERIFY(!view.isAnimating());
+    QCOMPARE(clock.activeTimerCount(), 0);
+}
+
+QTEST_MAIN(TestGlass)
+#include "tst_glass.moc"

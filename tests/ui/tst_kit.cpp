@@ -1,0 +1,214 @@
+#include "platform/Clock.h"
+#include "ui/kit/FrameTimeline.h"
+#include "ui/kit/GaussianBlur.h"
+#include "ui/kit/Gradients.h"
+#include "ui/kit/Symbols.h"
+
+#include "FakeClock.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+
+using namespace Tavelin;
+
+namespace {
+
+// Every symbol name the app's views ask for.
+const QStringList usedSymbols = {
+    QStringLiteral("arrow.clockwise"), QStringLiteral("arrow.counterclockwise"), QStringLiteral("arrow.up.right"),
+    QStringLiteral("backward.end.fill"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("chevron.left"),
+    QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("circle.lefthalf.filled"),
+    QStringLiteral("drop.halffull"), QStringLiteral("ellipsis"), QStringLiteral("folder"),
+    QStringLiteral("forward.end.fill"), QStringLiteral("gearshape"), QStringLiteral("hand.raised"),
+    QStringLiteral("menubar.rectangle"), QStringLiteral("music.note"), QStringLiteral("paintpalette"),
+    QStringLiteral("pause.fill"), QStringLiteral("pin"), QStringLiteral("pin.fill"), QStringLiteral("play.fill"),
+    QStringLiteral("plus"), QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("slider.horizontal.3"),
+    QStringLiteral("sparkle"), QStringLiteral("square.stack.3d.up"), QStringLiteral("timer"), QStringLiteral("tray"),
+    QStringLiteral("tray.and.arrow.down"), QStringLiteral("waveform"),
+};
+
+int alphaAt(const QImage &image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
+
+} // namespace
+
+class TestKit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blurSpreadsSymmetricallyAndKeepsCoverage();
+    void blurRadiusFollowsDevicePixelRatio();
+    void blurBoxesMatchTheGaussianVariance_data();
+    void blurBoxesMatchTheGaussianVariance();
+    void angularGradientRunsClockwiseFromItsStartAngle();
+    void timelineTicksOnlyWhileRunning();
+    void everyUsedSymbolIsOneGlyphThatDrawsPixels();
+    void unknownSymbolDrawsNothing();
+};
+
+void TestKit::blurSpreadsSymmetricallyAndKeepsCoverage()
+{
+    QImage image(41, 41, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setPixel(20, 20, qRgba(255, 255, 255, 255));
+    image.setPixel(21, 20, qRgba(255, 255, 255, 255));
+    image.setPixel(20, 21, qRgba(255, 255, 255, 255));
+    image.setPixel(21, 21, qRgba(255, 255, 255, 255));
+    GaussianBlur::applyPixels(image, 3);
+
+    long total = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            total += alphaAt(image, x, y);
+    // Four opaque pixels' worth of coverage, give or take rounding.
+    QVERIFY(qAbs(total - 4 * 255) < 4 * 255 * 0.1);
+    QCOMPARE(alphaAt(image, 15, 20), alphaAt(image, 26, 21));
+    QVERIFY(alphaAt(image, 20, 20) > alphaAt(image, 17, 20));
+    QVERIFY(alphaAt(image, 17, 20) > alphaAt(image, 14, 20));
+    // Premultiplied colour never exceeds its alpha.
+    const QRgb edge = image.pixel(15, 20);
+    QVERIFY(qRed(edge) <= qAlpha(edge));
+    // Beyond three standard deviations and a bit nothing remains.
+    QCOMPARE(alphaAt(image, 5, 20), 0);
+}
+
+void TestKit::blurRadiusFollowsDevicePixelRatio()
+{
+    // The measured standard deviation of a blurred line, in pixels.
+    auto measuredSigma = [](double ratio) {
+        // Tall enough that the vertical pass leaves the middle row whole.
+        QImage image(int(80 * ratio), int(80 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        const int middle = image.width() / 2;
+        for (int y = 0; y < image.height(); ++y)
+            image.setPixel(middle, y, qRgba(0, 0, 0, 255));
+        GaussianBlur::apply(image, 4);
+        double weight = 0;
+        double moment = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const double a = qAlpha(image.pixel(x, middle));
+            weight += a;
+            moment += a * (x - middle) * (x - middle);
+        }
+        return std::sqrt(moment / weight);
+    };
+    QVERIFY(qAbs(measuredSigma(1) - 4) < 0.5);
+    QVERIFY(qAbs(measuredSigma(2) - 8) < 0.8);
+}
+
+void TestKit::blurBoxesMatchTheGaussianVariance_data()
+{
+    QTest::addColumn<double>("sigma");
+    QTest::newRow("small") << 1.2;
+    QTest::newRow("record glow at 2x") << 24.0;
+    QTest::newRow("odd") << 7.3;
+}
+
+void TestKit::blurBoxesMatchTheGaussianVariance()
+{
+    QFETCH(double, sigma);
+    double variance = 0;
+    for (const int width : GaussianBlur::boxSizes(sigma)) {
+        QVERIFY(width % 2 == 1);
+        variance += (double(width) * width - 1) / 12;
+    }
+    QVERIFY(qAbs(std::sqrt(variance) - sigma) / sigma < 0.15);
+}
+
+void TestKit::angularGradientRunsClockwiseFromItsStartAngle()
+{
+    // Red a quarter turn clockwise from a start at 3 o'clock lies at 6 o'clock (y grows down).
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const QGradientStops stops = {{0, Qt::blue}, {0.2, Qt::blue}, {0.25, Qt::red}, {0.3, Qt::blue}, {1, Qt::blue}};
+    painter.fillRect(image.rect(), Gradients::angular(QPointF(50, 50), 0, stops));
+    painter.end();
+    QVERIFY(qRed(image.pixel(50, 90)) > 200);
+    QVERIFY(qRed(image.pixel(50, 10)) < 50);
+
+    // Starting at 90 degrees moves it on by a quarter turn, to 9 o'clock.
+    image.fill(Qt::transparent);
+    painter.begin(&image);
+    painter.fillRect(image.rect(), Gradients::angular(QPointF(50, 50), 90, stops));
+    painter.end();
+    QVERIFY(qRed(image.pixel(10, 50)) > 200);
+}
+
+void TestKit::timelineTicksOnlyWhileRunning()
+{
+    Testing::FakeClock clock;
+    FrameTimeline timeline(clock, 1.0 / 30.0);
+    QSignalSpy ticks(&timeline, &FrameTimeline::tick);
+
+    QVERIFY(timeline.isPaused());
+    clock.advance(1);
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(clock.activeTimerCount(), 0);
+
+    timeline.setPaused(false);
+    clock.advance(1.0 + 1e-6);
+    QCOMPARE(ticks.count(), 30);
+    QVERIFY(qAbs(ticks.last().first().toDateTime().msecsTo(clock.now())) <= 2);
+
+    timeline.setPaused(true);
+    QVERIFY(!timeline.isTicking());
+    QCOMPARE(clock.activeTimerCount(), 0);
+    clock.advance(5);
+    QCOMPARE(ticks.count(), 30);
+}
+
+void TestKit::everyUsedSymbolIsOneGlyphThatDrawsPixels()
+{
+    QCOMPARE(Symbols::names().size(), usedSymbols.size());
+    for (const QString &name : usedSymbols) {
+        const std::optional<QString> ligature = Symbols::ligature(name);
+        QVERIFY2(ligature, qPrintable(name));
+
+        // The ligature must shape to a single glyph of the icon font, not spelled-out letters.
+        QTextLayout layout(*ligature, Symbols::font(24));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(runs.size(), 1);
+        QVERIFY2(runs.first().glyphIndexes().size() == 1, qPrintable(name));
+        QVERIFY2(runs.first().rawFont().familyName() == QLatin1String("Material Icons"), qPrintable(name));
+
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Symbols::draw(painter, name, QRectF(0, 0, 32, 32), 24, Qt::white, QFont::DemiBold);
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128;
+        QVERIFY2(inked > 10, qPrintable(name));
+    }
+}
+
+void TestKit::unknownSymbolDrawsNothing()
+{
+    QVERIFY(!Symbols::ligature(QStringLiteral("Music.note")));
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Symbols::draw(painter, QStringLiteral("no.such.symbol"), QRectF(0, 0, 32, 32), 24, Qt::white);
+    painter.end();
+    QCOMPARE(image, [] {
+        QImage blank(32, 32, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        return blank;
+    }());
+}
+
+QTEST_MAIN(TestKit)
+#include "tst_kit.moc"
