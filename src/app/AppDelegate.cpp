@@ -1,0 +1,185 @@
+#include "app/AppDelegate.h"
+
+#include "app/LinuxPlatform.h"
+#include "codex/CodexProjects.h"
+#include "core/Model.h"
+#include "core/PreferenceCatalog.h"
+#include "media/UniversalMedia.h"
+#include "notch/NotchGeometry.h"
+#include "notch/NotchPointerController.h"
+#include "overflow/MenuOverflow.h"
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/StatusItem.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/MenuTracker.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11PanelSurface.h"
+#include "ui/NotchPanel.h"
+#include "ui/NotchView.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace Tavelin {
+
+AppDelegate::AppDelegate(LinuxPlatform &platform, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_model(new Model(platform.context(), this))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_panel;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    createPanel();
+    m_model->overflow()->prepare();
+    if (m_model->isEnabled(Pages::Projects))
+        m_model->codex()->refresh();
+    if (m_model->isEnabled(Pages::Music))
+        m_model->media()->start();
+    m_model->updateContext();
+
+    QPointer<AppDelegate> self(this);
+    m_model->resize = [self](bool expanded) {
+        if (self)
+            self->position(expanded);
+    };
+    position(false);
+    m_panel->show();
+    m_panel->raise();
+
+    m_pointer = new NotchPointerController(m_surface, m_model, m_platform.screens(), m_platform.menus(),
+                                           m_platform.context().clock, this);
+    m_pointer->start();
+
+    subscribeToLayoutChanges();
+    createStatusItem();
+    connect(m_platform.screens(), &Screens::screensChanged, this, [this] { position(m_model->expanded()); });
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_pointer)
+        m_pointer->stop();
+    m_model->media()->stop();
+    m_model->overflow()->shutdown();
+}
+
+void AppDelegate::createPanel()
+{
+    m_panel = new NotchPanel;
+    m_view = new NotchView(m_model, m_platform.appearance());
+    m_panel->setView(m_view);
+    m_view->installEventFilter(this);
+    X11PanelSurface::prepareWindow(m_panel);
+    m_surface = new X11PanelSurface(m_panel);
+    m_surface->setIgnoresMouseEvents(true);
+    connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
+        m_surface->setHitRegion(region);
+        applyTransparency();
+    });
+    connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
+}
+
+void AppDelegate::applyTransparency()
+{
+    // Without a compositor transparent pixels are black: cut the window to the visible outline.
+    if (m_platform.appearance()->reduceTransparency())
+        m_surface->setBoundingRegion(m_view->frame().hitRegion());
+    else
+        m_surface->setBoundingRegion(std::nullopt);
+}
+
+void AppDelegate::subscribeToLayoutChanges()
+{
+    // A track appearing or disappearing, and any change of the enabled modules, reposition the
+    // panel once the change has been stored.
+    m_hadSnapshot = m_model->media()->snapshot().has_value();
+    connect(m_model->media(), &UniversalMedia::snapshotChanged, this, [this] {
+        const bool hasSnapshot = m_model->media()->snapshot().has_value();
+        if (m_hadSnapshot == hasSnapshot)
+            return;
+        m_hadSnapshot = hasSnapshot;
+        positionLater();
+    });
+    connect(m_model, &Model::enabledModulesChanged, this, &AppDelegate::positionLater);
+    positionLater();
+}
+
+void AppDelegate::positionLater()
+{
+    QTimer::singleShot(0, this, [this] { position(m_model->expanded()); });
+}
+
+void AppDelegate::createStatusItem()
+{
+    m_status = m_platform.context().statusBar->createItem(StatusBar::SquareLength);
+    m_status->setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+    QPointer<AppDelegate> self(this);
+    m_status->setMenu({
+        {QStringLiteral("Open Tavelin"), {}, [self] {
+             if (self)
+                 self->open();
+         }},
+        StatusMenuEntry::separatorEntry(),
+        {QStringLiteral("Quit Tavelin"), QStringLiteral("Ctrl+Q"), [self] {
+             if (self)
+                 self->quit();
+         }},
+    });
+}
+
+void AppDelegate::open()
+{
+    m_model->setExpanded(true);
+    if (m_panel)
+        m_panel->raise();
+}
+
+void AppDelegate::quit()
+{
+    QApplication::quit();
+}
+
+void AppDelegate::position(bool expanded)
+{
+    std::optional<ScreenDescription> screen = m_platform.screens()->primaryScreen();
+    if (!screen || !m_panel)
+        return;
+    const double thickness = m_platform.screens()->statusBarThickness();
+    const double cameraWidth = m_platform.context().preferences->number(PreferenceKeys::CameraWidth).value_or(0);
+    *screen = NotchGeometry::withCameraHousing(*screen, cameraWidth, thickness);
+
+    m_model->setNativeCameraWidth(NotchGeometry::cameraGap(*screen));
+    m_model->setCompactHeight(NotchGeometry::barHeight(*screen, thickness));
+
+    MenuOverflow *overflow = m_model->overflow();
+    overflow->expanded = expanded;
+    overflow->leftEdge = NotchGeometry::cardLeftEdge(screen->frame);
+    if (!expanded)
+        overflow->forcedHidden = false;
+    overflow->updateHidden();
+
+    const QRectF frame =
+        NotchGeometry::panelFrame(screen->frame, expanded, m_model->compactWidth(), m_model->compactHeight());
+    m_panel->setGeometry(m_platform.screens()->toDesktop(frame));
+    m_panel->repaint();
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &AppDelegate::firstPaint);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace Tavelin

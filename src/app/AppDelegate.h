@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/NotchPanel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace Tavelin {
+
+class LinuxPlatform;
+class Model;
+class NotchPointerController;
+class NotchView;
+class StatusItem;
+class X11PanelSurface;
+
+// Builds the notch panel and the status item at launch, keeps the panel's frame in step with
+// the model and the screens, and stops the services at exit.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(LinuxPlatform &platform, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+
+    // Menu actions.
+    void open();
+    void quit();
+
+    // Measures the primary screen and gives the panel its expanded or collapsed frame.
+    void position(bool expanded);
+
+    Model *model() const { return m_model; }
+    NotchPanel *panel() const { return m_panel; }
+
+Q_SIGNALS:
+    // The panel has been painted for the first time.
+    void firstPaint();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createPanel();
+    void createStatusItem();
+    void subscribeToLayoutChanges();
+    void positionLater();
+    void applyTransparency();
+
+    LinuxPlatform &m_platform;
+    Model *m_model;
+    QPointer<NotchPanel> m_panel;
+    NotchView *m_view = nullptr;
+    X11PanelSurface *m_surface = nullptr;
+    std::unique_ptr<StatusItem> m_status;
+    NotchPointerController *m_pointer = nullptr;
+    std::optional<bool> m_hadSnapshot;
+    bool m_painted = false;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,40 @@
+#include "app/LinuxPlatform.h"
+
+#include "platform/Clock.h"
+#include "platform/Preferences.h"
+#include "platform/linux/CanberraSound.h"
+#include "platform/linux/DesktopUrlOpener.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/MenuTracker.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/linux/TrayStatusBar.h"
+
+namespace Tavelin {
+
+LinuxPlatform::LinuxPlatform()
+    : m_preferences(std::make_unique<Preferences>(Preferences::defaultPath()))
+    , m_sound(std::make_unique<CanberraSound>())
+    , m_appearance(std::make_unique<PortalAppearance>())
+    , m_urlOpener(std::make_unique<DesktopUrlOpener>())
+    , m_screens(std::make_unique<LinuxScreens>())
+    , m_menus(std::make_unique<MenuTracker>())
+    , m_statusBar(std::make_unique<TrayStatusBar>(m_screens.get(), m_menus.get()))
+{
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+PlatformContext LinuxPlatform::context() const
+{
+    PlatformContext context;
+    context.clock = &SystemClock::instance();
+    context.preferences = m_preferences.get();
+    context.sound = m_sound.get();
+    context.appearance = m_appearance.get();
+    context.urlOpener = m_urlOpener.get();
+    context.screens = m_screens.get();
+    context.statusBar = m_statusBar.get();
+    return context;
+}
+
+} // namespace Tavelin

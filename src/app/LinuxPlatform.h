@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/PlatformContext.h"
+
+#include <memory>
+
+namespace Tavelin {
+
+class CanberraSound;
+class DesktopUrlOpener;
+class LinuxScreens;
+class MenuTracker;
+class PortalAppearance;
+class Preferences;
+class TrayStatusBar;
+
+// The Linux implementations of the desktop services, created once for the whole run.
+class LinuxPlatform
+{
+public:
+    LinuxPlatform();
+    ~LinuxPlatform();
+
+    PlatformContext context() const;
+    LinuxScreens *screens() const { return m_screens.get(); }
+    MenuTracker *menus() const { return m_menus.get(); }
+    PortalAppearance *appearance() const { return m_appearance.get(); }
+
+private:
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<CanberraSound> m_sound;
+    std::unique_ptr<PortalAppearance> m_appearance;
+    std::unique_ptr<DesktopUrlOpener> m_urlOpener;
+    std::unique_ptr<LinuxScreens> m_screens;
+    std::unique_ptr<MenuTracker> m_menus;
+    std::unique_ptr<TrayStatusBar> m_statusBar;
+};
+
+} // namespace Tavelin

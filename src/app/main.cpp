@@ -1,0 +1,38 @@
+#include "app/AppDelegate.h"
+#include "app/LinuxPlatform.h"
+
+#include <QApplication>
+
+namespace {
+
+// Nothing is logged unless asked for.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const bool debug = qEnvironmentVariableIntValue("TAVELIN_DEBUG") == 1;
+    if (debug || type == QtFatalMsg)
+        qt_message_output(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(quietMessageHandler);
+    // The panel places itself and reads the global pointer, which Wayland clients may not:
+    // run on X11 (XWayland in a Wayland session). Screenshots and tests may ask for offscreen.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavelin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavelin"));
+    QApplication::setOrganizationDomain(QStringLiteral("tavelin.org"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tavelin.app"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Tavelin::LinuxPlatform platform;
+    Tavelin::AppDelegate delegate(platform);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &Tavelin::AppDelegate::applicationWillTerminate);
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
+}

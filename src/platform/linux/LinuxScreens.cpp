@@ -1,0 +1,95 @@
+#include "platform/linux/LinuxScreens.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace Tavelin {
+
+namespace {
+
+constexpr double DefaultStatusBarThickness = 32;
+
+// The screen at Qt's desktop origin is the primary one; Qt's own primary is the fallback.
+QScreen *originScreen()
+{
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (QScreen *screen : all) {
+        if (screen->geometry().topLeft() == QPoint(0, 0))
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+LinuxScreens::LinuxScreens(QObject *parent)
+    : Screens(parent)
+{
+    auto *app = qGuiApp;
+    connect(app, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
+        watch(screen);
+        reload();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &LinuxScreens::reload);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &LinuxScreens::reload);
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    reload();
+}
+
+void LinuxScreens::watch(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &LinuxScreens::reload);
+    connect(screen, &QScreen::availableGeometryChanged, this, &LinuxScreens::reload);
+}
+
+void LinuxScreens::reload()
+{
+    QScreen *origin = originScreen();
+    m_primaryHeight = origin ? origin->geometry().height() : 0;
+
+    // The height a top-docked panel reserves on the primary screen.
+    const int reserved = origin ? origin->availableGeometry().top() - origin->geometry().top() : 0;
+    m_statusBarThickness = reserved > 0 ? reserved : DefaultStatusBarThickness;
+
+    QList<ScreenDescription> screens;
+    m_mainIndex = -1;
+    const QList<QScreen *> all = QGuiApplication::screens();
+    for (QScreen *screen : all) {
+        if (screen == QGuiApplication::primaryScreen())
+            m_mainIndex = screens.size();
+        // No Linux interface reports a camera housing: no inset and no areas beside it.
+        screens.append(ScreenDescription{fromDesktop(screen->geometry()), 0, std::nullopt, std::nullopt});
+    }
+    if (screens == m_screens)
+        return;
+    m_screens = screens;
+    Q_EMIT screensChanged();
+}
+
+std::optional<ScreenDescription> LinuxScreens::mainScreen() const
+{
+    if (m_mainIndex < 0 || m_mainIndex >= m_screens.size())
+        return std::nullopt;
+    return m_screens.at(m_mainIndex);
+}
+
+QPointF LinuxScreens::pointerLocation() const
+{
+    const QPoint position = QCursor::pos();
+    return {double(position.x()), m_primaryHeight - position.y()};
+}
+
+QRect LinuxScreens::toDesktop(const QRectF &frame) const
+{
+    return QRectF(frame.x(), m_primaryHeight - frame.y() - frame.height(), frame.width(), frame.height())
+        .toAlignedRect();
+}
+
+QRectF LinuxScreens::fromDesktop(const QRectF &rect) const
+{
+    return {rect.x(), m_primaryHeight - rect.y() - rect.height(), rect.width(), rect.height()};
+}
+
+} // namespace Tavelin

@@ -1,0 +1,105 @@
+#include "platform/linux/TrayStatusBar.h"
+
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/MenuTracker.h"
+#include "ui/kit/Symbols.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace Tavelin {
+
+TrayStatusItem::TrayStatusItem(double length, LinuxScreens *screens, MenuTracker *menus)
+    : m_screens(screens)
+    , m_menus(menus)
+    , m_length(length)
+{
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayStatusItem::onActivated);
+}
+
+TrayStatusItem::~TrayStatusItem()
+{
+    delete m_menu;
+}
+
+void TrayStatusItem::setSymbol(const QString &symbol, const QString &accessibilityDescription)
+{
+    // Tray hosts draw the icon on their own panel colour: a light glyph reads on the usual dark panels.
+    m_icon.setIcon(Symbols::icon(symbol, QColor(0xf2, 0xf2, 0xf2)));
+    if (m_icon.toolTip().isEmpty())
+        m_icon.setToolTip(accessibilityDescription);
+    // Shown once it has an image: an empty icon would be an invisible hole in the tray.
+    m_icon.setVisible(m_visible);
+}
+
+void TrayStatusItem::setToolTip(const QString &toolTip)
+{
+    m_icon.setToolTip(toolTip);
+}
+
+void TrayStatusItem::setMenu(const QList<StatusMenuEntry> &entries)
+{
+    delete m_menu;
+    if (entries.isEmpty()) {
+        m_icon.setContextMenu(nullptr);
+        return;
+    }
+    m_menu = new QMenu;
+    for (const StatusMenuEntry &entry : entries) {
+        if (entry.separator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction *action = m_menu->addAction(entry.title);
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(entry.shortcut));
+        connect(action, &QAction::triggered, this, [callback = entry.action] {
+            if (callback)
+                callback();
+        });
+    }
+    if (m_menus)
+        m_menus->watch(m_menu);
+    m_icon.setContextMenu(m_menu);
+}
+
+void TrayStatusItem::setVisible(bool visible)
+{
+    m_visible = visible;
+    if (!m_icon.icon().isNull())
+        m_icon.setVisible(visible);
+}
+
+std::optional<QRectF> TrayStatusItem::buttonFrame() const
+{
+    const QRect geometry = m_icon.geometry();
+    if (geometry.isEmpty() || !m_screens)
+        return std::nullopt;
+    return m_screens->fromDesktop(geometry);
+}
+
+void TrayStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    // A click on an item with a menu shows the menu, as a right click does.
+    if (m_menu) {
+        if (!m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
+        return;
+    }
+    Q_EMIT activated();
+}
+
+TrayStatusBar::TrayStatusBar(LinuxScreens *screens, MenuTracker *menus)
+    : m_screens(screens)
+    , m_menus(menus)
+{
+}
+
+std::unique_ptr<StatusItem> TrayStatusBar::createItem(double length)
+{
+    return std::make_unique<TrayStatusItem>(length, m_screens, m_menus);
+}
+
+} // namespace Tavelin

@@ -1,0 +1,38 @@
+#include "platform/linux/X11Connection.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+
+namespace Tavelin::X11 {
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+int defaultScreen()
+{
+    // The screen number is part of DISPLAY (":0.1"); Qt opens the default one.
+    const QByteArray display = qgetenv("DISPLAY");
+    const int dot = display.lastIndexOf('.');
+    const int colon = display.lastIndexOf(':');
+    return dot > colon ? display.mid(dot + 1).toInt() : 0;
+}
+
+xcb_atom_t atom(const QByteArray &name)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return XCB_ATOM_NONE;
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, false, name.size(), name.constData());
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    if (!reply)
+        return XCB_ATOM_NONE;
+    const xcb_atom_t result = reply->atom;
+    std::free(reply);
+    return result;
+}
+
+} // namespace Tavelin::X11

@@ -1,0 +1,107 @@
+#include "platform/linux/X11PanelSurface.h"
+
+#include "platform/linux/X11Connection.h"
+
+#include <QVarLengthArray>
+#include <QWidget>
+
+#include <xcb/shape.h>
+
+namespace Tavelin {
+
+namespace {
+
+QVarLengthArray<xcb_rectangle_t, 32> deviceRectangles(const QRegion &region, double scale)
+{
+    QVarLengthArray<xcb_rectangle_t, 32> rectangles;
+    for (const QRect &rect : region) {
+        const QRect device = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
+                                 .toAlignedRect();
+        rectangles.append({static_cast<int16_t>(device.x()), static_cast<int16_t>(device.y()),
+                           static_cast<uint16_t>(device.width()), static_cast<uint16_t>(device.height())});
+    }
+    return rectangles;
+}
+
+void sendShape(QWidget *window, xcb_shape_kind_t kind, const QRegion &region)
+{
+    xcb_connection_t *c = X11::connection();
+    if (!c || !window)
+        return;
+    const auto rectangles = deviceRectangles(region, window->devicePixelRatioF());
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, window->winId(), 0, 0,
+                         rectangles.size(), rectangles.constData());
+    xcb_flush(c);
+}
+
+void resetBoundingShape(QWidget *window)
+{
+    xcb_connection_t *c = X11::connection();
+    if (!c || !window)
+        return;
+    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, window->winId(), 0, 0, XCB_NONE);
+    xcb_flush(c);
+}
+
+} // namespace
+
+X11PanelSurface::X11PanelSurface(QWidget *window)
+    : PanelSurface(window)
+    , m_window(window)
+{
+}
+
+void X11PanelSurface::prepareWindow(QWidget *window)
+{
+    xcb_connection_t *c = X11::connection();
+    if (!c)
+        return;
+    const xcb_window_t id = window->winId();
+    // Qt keeps states it does not manage itself when it maps the window.
+    const xcb_atom_t states[] = {X11::atom("_NET_WM_STATE_STICKY"), X11::atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                 X11::atom("_NET_WM_STATE_SKIP_PAGER"), X11::atom("_NET_WM_STATE_ABOVE")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, X11::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        std::size(states), states);
+    const uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, X11::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_flush(c);
+}
+
+void X11PanelSurface::setIgnoresMouseEvents(bool ignores)
+{
+    if (m_ignores == ignores && m_appliedInput)
+        return;
+    m_ignores = ignores;
+    applyInputShape();
+}
+
+void X11PanelSurface::setHitRegion(const QRegion &region)
+{
+    if (m_hitRegion == region)
+        return;
+    m_hitRegion = region;
+    applyInputShape();
+}
+
+void X11PanelSurface::applyInputShape()
+{
+    const QRegion wanted = m_ignores ? QRegion() : m_hitRegion;
+    if (m_appliedInput == wanted)
+        return;
+    m_appliedInput = wanted;
+    sendShape(m_window, XCB_SHAPE_SK_INPUT, wanted);
+}
+
+void X11PanelSurface::setBoundingRegion(const std::optional<QRegion> &region)
+{
+    if (m_appliedBounding == region)
+        return;
+    m_appliedBounding = region;
+    if (region)
+        sendShape(m_window, XCB_SHAPE_SK_BOUNDING, *region);
+    else
+        resetBoundingShape(m_window);
+}
+
+} // namespace Tavelin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/PanelSurface.h"
+
+#include <QPointer>
+#include <QRegion>
+
+#include <optional>
+
+class QWidget;
+
+namespace Tavelin {
+
+// The notch panel's X11 window: which of its pixels take clicks (the input shape) and which
+// are drawn at all (the bounding shape, used when no compositor makes transparency work).
+// Changes reach the X server only when the value changes, so the 20 Hz pointer poll costs
+// nothing while the pointer stays on one side.
+class X11PanelSurface final : public PanelSurface
+{
+    Q_OBJECT
+public:
+    explicit X11PanelSurface(QWidget *window);
+
+    // Before the window is first shown: on every workspace, above others, out of task lists.
+    static void prepareWindow(QWidget *window);
+
+    void setIgnoresMouseEvents(bool ignores) override;
+    bool ignoresMouseEvents() const override { return m_ignores; }
+
+    // The part of the window that takes clicks while it does not ignore them, in window points.
+    void setHitRegion(const QRegion &region);
+    // The visible outline when there is no compositor; no value removes the bounding shape.
+    void setBoundingRegion(const std::optional<QRegion> &region);
+
+    // The input region last sent to the X server (for tests and diagnostics).
+    QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }
+
+private:
+    void applyInputShape();
+
+    QPointer<QWidget> m_window;
+    bool m_ignores = true;
+    QRegion m_hitRegion;
+    std::optional<QRegion> m_appliedInput;
+    std::optional<QRegion> m_appliedBounding;
+};
+
+} // namespace Tavelin

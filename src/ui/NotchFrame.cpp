@@ -1,0 +1,153 @@
+#include "ui/NotchFrame.h"
+
+#include "notch/NotchGeometry.h"
+#include "notch/NotchShape.h"
+#include "ui/kit/Symbols.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+constexpr double BarCornerRadius = 10;
+constexpr double BarPadding = 14;
+constexpr double ShadowRadius = 12;
+constexpr double ShadowOffset = 6;
+constexpr double ShadowOpacity = 0.16;
+
+double lerp(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
+
+QRectF targetCardRect(const NotchFrame &frame, bool expanded)
+{
+    const QSizeF size = expanded ? NotchGeometry::CardSize : QSizeF(frame.compactWidth, frame.compactHeight);
+    return QRectF(QPointF((frame.panelSize.width() - size.width()) / 2, 0), size);
+}
+
+void paintShadow(QPainter &painter, const QPainterPath &card, double strength)
+{
+    // A soft drop shadow from stacked translucent outlines, cheap enough to draw every frame.
+    constexpr int steps = 6;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (int i = steps; i >= 1; --i) {
+        const double spread = ShadowRadius * i / steps;
+        QPainterPathStroker stroker;
+        stroker.setWidth(spread * 2);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        const QPainterPath halo = stroker.createStroke(card).united(card).translated(0, ShadowOffset);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, strength * ShadowOpacity / steps));
+        painter.drawPath(halo);
+    }
+    painter.restore();
+}
+
+void paintIdleBar(QPainter &painter, const NotchFrame &frame, const QRectF &bar)
+{
+    const QColor primary = frame.theme.primary;
+    const QRectF content = bar.adjusted(BarPadding, 0, -BarPadding, 0);
+    const QRectF leading(content.left(), content.top(), 16, content.height());
+    Symbols::draw(painter, frame.timerRunning ? QStringLiteral("timer") : QStringLiteral("sparkle"), leading, 14, primary);
+
+    if (frame.timerRunning) {
+        painter.save();
+        QFont monospaced(QStringLiteral("JetBrains Mono"));
+        monospaced.setPixelSize(11);
+        monospaced.setWeight(QFont::Medium);
+        monospaced.setStyleHint(QFont::Monospace);
+        painter.setFont(monospaced);
+        painter.setPen(primary);
+        painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter, frame.timerText);
+        painter.restore();
+    } else {
+        QColor trailingColor = primary;
+        trailingColor.setAlphaF(0.8);
+        const QRectF trailing(content.right() - 14, content.top(), 14, content.height());
+        Symbols::draw(painter, QStringLiteral("sparkle"), trailing, 12, trailingColor);
+    }
+}
+
+} // namespace
+
+QRectF NotchFrame::cardRect() const
+{
+    const QRectF from = targetCardRect(*this, false);
+    const QRectF to = targetCardRect(*this, true);
+    const double t = expansion;
+    const double width = std::max(0.0, lerp(from.width(), to.width(), t));
+    const double height = std::max(0.0, lerp(from.height(), to.height(), t));
+    return QRectF((panelSize.width() - width) / 2, 0, width, height);
+}
+
+QPainterPath NotchFrame::barPath(const QRectF &rect)
+{
+    // Square top corners, rounded bottom ones.
+    const double r = std::min({BarCornerRadius, rect.width() / 2, rect.height()});
+    QPainterPath path;
+    path.moveTo(rect.topLeft());
+    path.lineTo(rect.topRight());
+    path.lineTo(rect.right(), rect.bottom() - r);
+    path.quadTo(rect.right(), rect.bottom(), rect.right() - r, rect.bottom());
+    path.lineTo(rect.left() + r, rect.bottom());
+    path.quadTo(rect.left(), rect.bottom(), rect.left(), rect.bottom() - r);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath NotchFrame::cardPath() const
+{
+    const QRectF card = cardRect();
+    if (!expanded)
+        return barPath(card);
+    return NotchShape::path(QRectF(0, 0, card.width(), card.height())).translated(card.left(), 0);
+}
+
+QRegion NotchFrame::hitRegion() const
+{
+    const QRectF card = targetCardRect(*this, expanded);
+    const QPainterPath path = expanded
+        ? NotchShape::path(QRectF(0, 0, card.width(), card.height())).translated(card.left(), 0)
+        : barPath(card);
+    return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+void paintNotch(QPainter &painter, const NotchFrame &frame)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = frame.cardRect();
+    if (card.isEmpty())
+        return;
+    const QPainterPath outline = frame.cardPath();
+
+    const double shadowStrength = frame.expanded ? std::clamp(frame.expansion, 0.0, 1.0) : 0.0;
+    if (shadowStrength > 0)
+        paintShadow(painter, outline, shadowStrength);
+
+    painter.fillPath(outline, Qt::black);
+
+    if (!frame.expanded) {
+        // The bar's content fades in as the card settles into the bar.
+        painter.save();
+        painter.setOpacity(std::clamp(1 - frame.expansion, 0.0, 1.0));
+        paintIdleBar(painter, frame, card);
+        painter.restore();
+    }
+
+    QColor border = Qt::transparent;
+    if (frame.targeted)
+        border = frame.theme.primary;
+    else if (frame.expanded && frame.dark)
+        border = QColor::fromRgbF(1, 1, 1, 0.1);
+    if (border.alpha() > 0) {
+        QPen pen(border, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.strokePath(outline, pen);
+    }
+}
+
+} // namespace Tavelin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/NotchFrame.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace Tavelin {
+
+class Appearance;
+class Model;
+class SpringAnimation;
+
+// The root view of the notch panel: the bar while collapsed, the card while expanded. It is
+// the drop target for files and feeds background activity back to the model.
+class NotchView : public QWidget
+{
+    Q_OBJECT
+public:
+    NotchView(Model *model, Appearance *appearance, QWidget *parent = nullptr);
+
+    // What the next paint draws.
+    NotchFrame frame() const;
+    bool dark() const;
+    bool targeted() const { return m_targeted; }
+
+Q_SIGNALS:
+    // Where the panel should take clicks, in panel points.
+    void hitRegionChanged(const QRegion &region);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void onExpandedChanged(bool expanded);
+    void followActivity();
+    void setTargeted(bool targeted);
+    void publishHitRegion();
+
+    QPointer<Model> m_model;
+    Appearance *m_appearance;
+    SpringAnimation *m_expansion;
+    bool m_targeted = false;
+    std::optional<bool> m_lastPlaying;
+    QRegion m_hitRegion;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Tavelin::Testing {
+
+// Drives the virtual desktop of the test session like a person would: through the real
+// xdotool and gdbus programs.
+class DesktopDriver
+{
+public:
+    // Runs a program and returns its standard output; no value when it fails.
+    static std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 10000);
+
+    static bool movePointer(int x, int y);
+    static bool click(int x, int y);
+    // The X window ids of visible windows whose title is exactly `title`.
+    static QStringList visibleWindows(const QString &title);
+    static std::optional<QRect> windowGeometry(const QString &windowId);
+};
+
+} // namespace Tavelin::Testing
