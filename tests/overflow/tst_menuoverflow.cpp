@@ -227,12 +227,9 @@ private Q_SLOTS:
 
     void hideGroupWhileCollapsedLastsUntilTheNextUpdate()
     {
-        Fixture f({1000});
+        // The control is in the group but outside the expanded panel's span.
+        Fixture f({200});
         QVERIFY(f.autoOn());
-        f.expand();
-        QVERIFY(!f.overflow->hidden()); // 1000 is right of the divider... the group is empty
-        f.accessibility.apps = {fakeApplication(4242, {FakeElement::control(Button, QRectF(200, 0, 24, 22))})};
-        QVERIFY(f.scan());
         f.expand(false);
 
         f.overflow->hideGroup();
