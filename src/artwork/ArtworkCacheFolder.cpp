@@ -16,6 +16,8 @@ ArtworkCacheFolder::ArtworkCacheFolder(QString directory)
 
 std::optional<ArtworkCacheEntry> ArtworkCacheFolder::read(const QString &fileName) const
 {
+    if (m_directory.isEmpty())
+        return std::nullopt;
     QFile file(QDir(m_directory).filePath(fileName));
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
         return std::nullopt;
@@ -28,7 +30,7 @@ std::optional<ArtworkCacheEntry> ArtworkCacheFolder::read(const QString &fileNam
 
 void ArtworkCacheFolder::write(const QString &fileName, const ArtworkCacheEntry &entry) const
 {
-    if (!QDir().mkpath(m_directory))
+    if (m_directory.isEmpty() || !QDir().mkpath(m_directory))
         return;
     QSaveFile file(QDir(m_directory).filePath(fileName));
     if (!file.open(QIODevice::WriteOnly) || file.write(entry.encoded()) < 0 || !file.commit())

@@ -16,6 +16,7 @@ public:
     static constexpr qsizetype maxFiles = 200;
     static constexpr qint64 maxFileBytes = 3'999'999;
 
+    // An empty directory means no disk cache: nothing is read or written.
     explicit ArtworkCacheFolder(QString directory);
 
     QString directory() const { return m_directory; }

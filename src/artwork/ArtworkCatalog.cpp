@@ -121,6 +121,18 @@ bool agreeOnOneArtist(const QStringList &artists)
     return distinct.size() == 1;
 }
 
+// The artists named by the hits the track's score accepts (hits without one name none).
+QStringList acceptedAppleArtists(const QList<QJsonObject> &results, const ArtworkTrack &track)
+{
+    QStringList artists;
+    for (const QJsonObject &result : results) {
+        const std::optional<QString> artist = stringValue(result, QLatin1String("artistName"));
+        if (artist && track.score(stringOrEmpty(result, QLatin1String("trackName")), *artist))
+            artists.append(*artist);
+    }
+    return artists;
+}
+
 std::optional<ArtworkCandidate> appleCandidate(const QJsonObject &result, const ArtworkTrack &track,
                                                const ArtworkHosts &hosts)
 {
@@ -162,6 +174,16 @@ QString creditedArtist(const QJsonObject &recording)
     return names.join(u' ');
 }
 
+QStringList acceptedBrainzArtists(const QList<QJsonObject> &recordings, const ArtworkTrack &track)
+{
+    QStringList artists;
+    for (const QJsonObject &recording : recordings) {
+        if (track.score(stringOrEmpty(recording, QLatin1String("title")), QString()))
+            artists.append(creditedArtist(recording));
+    }
+    return artists;
+}
+
 bool disambiguationExcludes(const QJsonObject &recording, const ArtworkTrack &track)
 {
     const QString disambiguation = stringOrEmpty(recording, QLatin1String("disambiguation")).toLower();
@@ -201,18 +223,8 @@ std::optional<QList<ArtworkCandidate>> ArtworkCatalog::appleCandidates(const QBy
         return std::nullopt;
     const QList<QJsonObject> results = objectList(top->value(QLatin1String("results")));
 
-    if (track.artist().isEmpty()) {
-        QStringList artists;
-        for (const QJsonObject &result : results) {
-            if (!track.score(stringOrEmpty(result, QLatin1String("trackName")),
-                             stringOrEmpty(result, QLatin1String("artistName"))))
-                continue;
-            if (std::optional<QString> artist = stringValue(result, QLatin1String("artistName")))
-                artists.append(*artist);
-        }
-        if (!agreeOnOneArtist(artists))
-            return QList<ArtworkCandidate>();
-    }
+    if (track.artist().isEmpty() && !agreeOnOneArtist(acceptedAppleArtists(results, track)))
+        return QList<ArtworkCandidate>();
 
     QList<ArtworkCandidate> candidates;
     for (const QJsonObject &result : results) {
@@ -231,15 +243,8 @@ std::optional<QList<ArtworkCandidate>> ArtworkCatalog::brainzCandidates(const QB
         return std::nullopt;
     const QList<QJsonObject> recordings = objectList(top->value(QLatin1String("recordings")));
 
-    if (track.artist().isEmpty()) {
-        QStringList artists;
-        for (const QJsonObject &recording : recordings) {
-            if (track.score(stringOrEmpty(recording, QLatin1String("title")), QString()))
-                artists.append(creditedArtist(recording));
-        }
-        if (!agreeOnOneArtist(artists))
-            return QList<ArtworkCandidate>();
-    }
+    if (track.artist().isEmpty() && !agreeOnOneArtist(acceptedBrainzArtists(recordings, track)))
+        return QList<ArtworkCandidate>();
 
     QSet<QString> usedReleases;
     QList<ArtworkCandidate> candidates;

@@ -53,7 +53,7 @@ struct ArtworkRepository::State
     void save(const ArtworkTrack &track, const std::optional<ArtworkMatch> &match, qint64 lifetime);
     double reserveSlot(Provider provider);
     QUrl searchURL(Provider provider, const ArtworkTrack &track) const;
-    static std::optional<QList<ArtworkCandidate>> parse(Provider provider, const QByteArray &body, const ArtworkTrack &track);
+    std::optional<QList<ArtworkCandidate>> parse(Provider provider, const QByteArray &body, const ArtworkTrack &track) const;
 
     // The network part of a lookup. Takes the state by shared pointer so that a lookup in
     // flight may outlive the repository object.
@@ -108,10 +108,10 @@ QUrl ArtworkRepository::State::searchURL(Provider provider, const ArtworkTrack &
 }
 
 std::optional<QList<ArtworkCandidate>> ArtworkRepository::State::parse(Provider provider, const QByteArray &body,
-                                                                       const ArtworkTrack &track)
+                                                                       const ArtworkTrack &track) const
 {
-    return provider == Provider::MusicBrainz ? ArtworkCatalog::brainzCandidates(body, track)
-                                             : ArtworkCatalog::appleCandidates(body, track);
+    return provider == Provider::MusicBrainz ? ArtworkCatalog::brainzCandidates(body, track, hosts)
+                                             : ArtworkCatalog::appleCandidates(body, track, hosts);
 }
 
 ArtworkRepository::ArtworkRepository(const QString &directory, std::shared_ptr<ArtworkFetching> network, Clock &clock)
@@ -123,8 +123,9 @@ ArtworkRepository::~ArtworkRepository() = default;
 
 QString ArtworkRepository::defaultDirectory()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QLatin1String("/org.tavelin.app/Artwork");
+    // Without a cache location there is no disk cache at all, never one at the file system root.
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return caches.isEmpty() ? QString() : caches + QLatin1String("/org.tavelin.app/Artwork");
 }
 
 QString ArtworkRepository::directory() const
@@ -187,7 +188,8 @@ QCoro::Task<std::optional<ArtworkMatch>> ArtworkRepository::State::searchCatalog
         }
 
         // A body that is not JSON is a search without candidates.
-        const QList<ArtworkCandidate> candidates = parse(provider, search.body, track).value_or(QList<ArtworkCandidate>());
+        const QList<ArtworkCandidate> candidates =
+            state->parse(provider, search.body, track).value_or(QList<ArtworkCandidate>());
         std::optional<ArtworkMatch> match = co_await firstUsableImage(state, candidates, token);
         if (token.isCancelled())
             co_return std::nullopt;

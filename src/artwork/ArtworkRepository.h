@@ -23,7 +23,7 @@ struct ArtworkHosts;
 class ArtworkRepository
 {
 public:
-    // directory: the disk cache folder (created on the first save). The fetcher is shared
+    // directory: the disk cache folder (created on the first save; empty for none). The fetcher is shared
     // with any lookups still running; the clock must outlive the repository's lookups.
     ArtworkRepository(const QString &directory, std::shared_ptr<ArtworkFetching> network, Clock &clock);
     ~ArtworkRepository();
@@ -36,11 +36,11 @@ public:
     // overlap and outlive the repository object safely.
     QCoro::Task<std::optional<ArtworkMatch>> lookup(ArtworkTrack track, CancellationToken token = {});
 
-    // $XDG_CACHE_HOME/org.tavelin.app/Artwork
+    // $XDG_CACHE_HOME/org.tavelin.app/Artwork; empty (no disk cache) when there is no cache location.
     static QString defaultDirectory();
 
     QString directory() const;
-    // Where the catalog searches go; the standard hosts unless changed (tests, tools).
+    // The hosts the searches go to and the parsers accept; the standard ones unless changed.
     void setHosts(const ArtworkHosts &hosts);
 
     struct State; // shared with the lookups in flight

@@ -1,9 +1,13 @@
 #include "artwork/ArtworkHTTP.h"
+#include "artwork/ArtworkRepository.h"
 #include "FakeClock.h"
 #include "HttpsTestServer.h"
 
-#include <QSignalSpy>
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 #include <QCoro/QCoroTask>
 
@@ -31,6 +35,7 @@ private Q_SLOTS:
     void timeouts_data();
     void timeouts();
     void cancellation();
+    void lookupThroughLoopback();
 
 private:
     ArtworkHTTP::Options options(double idle = 7, double total = 12) const;
@@ -253,6 +258,56 @@ void TestArtworkHTTP::cancellation()
     token.cancel();
     QTRY_VERIFY(pending.result->has_value());
     QCOMPARE(pending.result->value().networkError, QNetworkReply::OperationCanceledError);
+}
+
+// The whole road of a lookup over real HTTPS: search, parse, image behind a redirect,
+// normalisation and the disk cache.
+void TestArtworkHTTP::lookupThroughLoopback()
+{
+    const QString release = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    m_server->respond(QStringLiteral("/ws/2/recording/"),
+                      {200,
+                       QStringLiteral(R"({"recordings": [{"title": "Blue Morning", "artist-credit": [{"name": "The Lanterns"}],
+                                           "releases": [{"id": "%1", "status": "Official"}]}]})")
+                           .arg(release)
+                           .toUtf8(),
+                       {},
+                       true,
+                       -1});
+    const QByteArray port = QByteArray::number(m_server->port());
+    m_server->respond(QStringLiteral("/release/%1/front-500").arg(release),
+                      {307, {}, {{"Location", "http://localhost:" + port + "/download/cover.png"}}, true, -1});
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::darkMagenta);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    cover.save(&buffer, "png");
+    m_server->respond(QStringLiteral("/download/cover.png"), {200, png, {}, true, -1});
+
+    ArtworkHTTP::Options network = options();
+    network.hosts.musicBrainz = QStringLiteral("localhost");
+    network.hosts.coverArtArchive = QStringLiteral("localhost");
+    network.hosts.port = m_server->port();
+    QTemporaryDir folder;
+    ArtworkRepository repository(folder.path(), std::make_shared<ArtworkHTTP>(m_clock, network), m_clock);
+    repository.setHosts(network.hosts);
+
+    const qsizetype before = m_server->requests().size();
+    const ArtworkTrack track = *ArtworkTrack::make(QStringLiteral("Blue Morning"), QStringLiteral("The Lanterns"));
+    const std::optional<ArtworkMatch> match = QCoro::waitFor(repository.lookup(track));
+    QVERIFY(match);
+    QCOMPARE(match->provider, QStringLiteral("MusicBrainz"));
+    QCOMPARE(match->albumURL.path(), QStringLiteral("/release/%1").arg(release));
+    QCOMPARE(QImage::fromData(match->data, "jpeg").size(), QSize(64, 64));
+    QVERIFY(QFile::exists(folder.filePath(track.cacheName())));
+
+    const QList<HttpsTestServer::Request> requests = m_server->requests().mid(before);
+    QCOMPARE(requests.size(), 3);
+    const QUrlQuery search(QUrl(QString::fromLatin1(requests.at(0).target)).query());
+    QCOMPARE(search.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
+             QStringLiteral("recording:\"Blue Morning\" AND artist:\"The Lanterns\""));
+    QCOMPARE(requests.at(2).target, QByteArray("/download/cover.png"));
 }
 
 QTEST_GUILESS_MAIN(TestArtworkHTTP)
