@@ -5,13 +5,13 @@
 //  2. idle CPU: clock ticks the adapter and playerctl use while the player sits idle for 30 s
 //     (goal: 0 for the adapter).
 
+#include "MprisAdapterProcesses.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/UniversalMedia.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 using namespace Tavelin;
 
@@ -52,23 +51,6 @@ std::optional<qint64> cpuTicks(qint64 pid)
     if (fields.size() < 13)
         return std::nullopt;
     return fields.at(11).toLongLong() + fields.at(12).toLongLong();
-}
-
-std::optional<qint64> childNamed(const QByteArray &prefix)
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (open >= 0 && fields.size() > 1 && fields.at(1).toLongLong() == getpid()
-            && text.mid(open + 1, close - open - 1).startsWith(prefix))
-            return entry.toLongLong();
-    }
-    return std::nullopt;
 }
 
 struct Figures
@@ -184,7 +166,8 @@ int main(int argc, char *argv[])
                 oursFigures.median, oursFigures.p90, oursFigures.missed, LatencyGoalMs, peerFigures.median,
                 peerFigures.p90, peerFigures.missed);
 
-    const std::optional<qint64> adapter = childNamed("MediaRemoteAdap");
+    const QList<qint64> adapters = Testing::mprisAdapterChildren();
+    const std::optional<qint64> adapter = adapters.isEmpty() ? std::nullopt : std::optional(adapters.first());
     const std::optional<qint64> adapterBefore = adapter ? cpuTicks(*adapter) : std::nullopt;
     const std::optional<qint64> peerBefore = cpuTicks(playerctl.pid());
     pause(IdleSeconds * 1000);

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "MprisAdapterProcesses.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/UniversalMedia.h"
 #include "platform/InstalledApplications.h"
@@ -50,26 +51,6 @@ public:
         return std::nullopt;
     }
 };
-
-// Children of this test process whose command name starts with the given text.
-QList<qint64> childProcesses(const QByteArray &name)
-{
-    QList<qint64> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (open < 0 || fields.size() < 2 || fields.at(1).toLongLong() != getpid())
-            continue;
-        if (text.mid(open + 1, close - open - 1).startsWith(name))
-            pids.append(entry.toLongLong());
-    }
-    return pids;
-}
 
 } // namespace
 
@@ -250,7 +231,7 @@ void UniversalMediaTest::adapterKilledKeepsTheLastTrack()
     media->start();
     QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Last Song"));
 
-    const QList<qint64> adapters = childProcesses("MediaRemoteAdap");
+    const QList<qint64> adapters = Testing::mprisAdapterChildren();
     QCOMPARE(adapters.size(), 1);
     ::kill(pid_t(adapters.first()), SIGKILL);
     QTRY_COMPARE(media->error(), std::optional(UniversalMedia::connectionStoppedMessage()));
@@ -278,7 +259,7 @@ void UniversalMediaTest::stopWhileStreamingIsQuiet()
     media->stop();
     QVERIFY(!media->connected());
     QCOMPARE(media->snapshot(), std::nullopt);
-    QTRY_VERIFY(childProcesses("MediaRemoteAdap").isEmpty());
+    QTRY_VERIFY(Testing::mprisAdapterChildren().isEmpty());
     QCOMPARE(errors.count(), 0);
     QCOMPARE(m_platform->clock.activeTimerCount(), 0);
 }
