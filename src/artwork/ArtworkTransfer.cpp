@@ -80,6 +80,10 @@ void ArtworkTransfer::request(const QUrl &url)
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &ArtworkTransfer::onHead);
     connect(m_reply, &QNetworkReply::readyRead, this, &ArtworkTransfer::onBody);
     connect(m_reply, &QNetworkReply::finished, this, &ArtworkTransfer::onFinished);
+    // The session going away takes its replies with it; the caller still gets an answer.
+    connect(m_reply, &QObject::destroyed, this, [this] {
+        finish(ArtworkFetchResult::failure(Error::Transport, QNetworkReply::OperationCanceledError));
+    });
     m_idleTimer->start(m_settings.idleTimeout);
 }
 
