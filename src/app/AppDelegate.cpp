@@ -75,7 +75,7 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::createPanel()
 {
     m_panel = new NotchPanel;
-    m_view = new NotchView(m_model, m_platform.appearance());
+    m_view = new NotchView(m_model, m_platform.appearance(), *m_platform.context().clock);
     m_panel->setView(m_view);
     m_view->installEventFilter(this);
     X11PanelSurface::prepareWindow(m_panel);

@@ -128,9 +128,12 @@ void paintNotch(QPainter &painter, const NotchFrame &frame)
     if (shadowStrength > 0)
         paintShadow(painter, outline, shadowStrength);
 
-    painter.fillPath(outline, Qt::black);
+    if (frame.expanded && frame.glass)
+        frame.glass->paint(painter, card, frame.glassTime);
+    else
+        painter.fillPath(outline, Qt::black);
 
-    if (!frame.expanded) {
+    if (!frame.expanded && frame.showsIdleBar) {
         // The bar's content fades in as the card settles into the bar.
         painter.save();
         painter.setOpacity(std::clamp(1 - frame.expansion, 0.0, 1.0));

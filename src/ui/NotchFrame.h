@@ -1,12 +1,15 @@
 #pragma once
 
 #include "theme/NotchTheme.h"
+#include "ui/visuals/GlassSurface.h"
 
 #include <QPainterPath>
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
 #include <QString>
+
+#include <optional>
 
 namespace Tavelin {
 
@@ -23,6 +26,11 @@ struct NotchFrame
     bool targeted = false;      // a file drag hovers over the notch
     bool timerRunning = false;
     QString timerText;
+    // The expanded card's background; without one the card is filled black.
+    std::optional<GlassSurface> glass;
+    double glassTime = 0;
+    // Off while the compact now-playing strip stands in for the idle bar.
+    bool showsIdleBar = true;
 
     // The card's rectangle in panel coordinates, top-centred.
     QRectF cardRect() const;

@@ -4,7 +4,10 @@
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
 #include "platform/Appearance.h"
+#include "platform/Clock.h"
+#include "ui/kit/FrameTimeline.h"
 #include "ui/kit/Spring.h"
+#include "ui/visuals/CompactMusicBar.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -30,12 +33,19 @@ QList<QUrl> fileUrls(const QMimeData *mime)
 
 } // namespace
 
-NotchView::NotchView(Model *model, Appearance *appearance, QWidget *parent)
+NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_appearance(appearance)
+    , m_clock(clock)
     , m_expansion(new SpringAnimation(this))
+    , m_glassTimeline(new FrameTimeline(clock, 1.0 / 24.0, this))
+    , m_compactMusic(new CompactMusicBar(clock, this))
 {
+    m_compactMusic->hide();
+    // Clicks and drops on the strip belong to the notch underneath it.
+    m_compactMusic->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_glassTimeline, &FrameTimeline::tick, this, qOverload<>(&QWidget::update));
     setAcceptDrops(true);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -49,17 +59,31 @@ NotchView::NotchView(Model *model, Appearance *appearance, QWidget *parent)
         connect(model, signal, this, qOverload<>(&QWidget::update));
     }
     connect(model, &Model::geometryChanged, this, &NotchView::publishHitRegion);
+    for (auto signal : {&Model::geometryChanged, &Model::timerChanged, &Model::themeIDChanged,
+                        &Model::enabledModulesChanged}) {
+        connect(model, signal, this, &NotchView::updateCompactMusic);
+    }
+    for (auto signal : {&Model::glassTintChanged, &Model::ambientMotionChanged}) {
+        connect(model, signal, this, &NotchView::updateGlassTimeline);
+        connect(model, signal, this, qOverload<>(&QWidget::update));
+    }
     connect(model->media(), &UniversalMedia::snapshotChanged, this, [this] {
         followActivity();
+        updateCompactMusic();
         update();
     });
+    connect(model->media(), &UniversalMedia::artworkChanged, this, &NotchView::updateCompactMusic);
     connect(model->codex(), &CodexProjects::pinnedChanged, model, &Model::updateContext);
     connect(model, &Model::followActivityChanged, model, [model] {
         model->setManualSelection(false);
         model->updateContext();
     });
-    if (m_appearance)
+    if (m_appearance) {
         connect(m_appearance, &Appearance::changed, this, qOverload<>(&QWidget::update));
+        connect(m_appearance, &Appearance::changed, this, &NotchView::updateGlassTimeline);
+        connect(m_appearance, &Appearance::changed, this, &NotchView::updateCompactMusic);
+    }
+    updateCompactMusic();
 
     const std::optional<MediaSnapshot> snapshot = model->media()->snapshot();
     m_lastPlaying = snapshot ? std::optional<bool>(snapshot->playing) : std::nullopt;
@@ -88,6 +112,17 @@ NotchFrame NotchView::frame() const
     frame.targeted = m_targeted;
     frame.timerRunning = m_model->running();
     frame.timerText = m_model->time();
+    frame.showsIdleBar = !showsCompactMusic();
+    if (frame.expanded) {
+        GlassSurface glass;
+        glass.theme = frame.theme;
+        glass.dark = frame.dark;
+        glass.tint = m_model->glassTint();
+        glass.animated = m_model->ambientMotion() && !(m_appearance && m_appearance->reduceMotion());
+        glass.reduceTransparency = m_appearance && m_appearance->reduceTransparency();
+        frame.glass = glass;
+        frame.glassTime = GlassSurface::glowTime(m_clock.now());
+    }
     return frame;
 }
 
@@ -97,7 +132,41 @@ void NotchView::onExpandedChanged(bool expanded)
     m_expansion->animateTo(expanded ? 1 : 0, transition.response, transition.damping,
                            transition.kind == Transition::Kind::Spring);
     publishHitRegion();
+    updateGlassTimeline();
+    updateCompactMusic();
     update();
+}
+
+void NotchView::updateGlassTimeline()
+{
+    // The glow drifts only while the card is open and motion is wanted: a closed notch draws nothing.
+    const bool reduceMotion = m_appearance && m_appearance->reduceMotion();
+    m_glassTimeline->setPaused(!(m_model->expanded() && m_model->ambientMotion() && !reduceMotion));
+}
+
+bool NotchView::showsCompactMusic() const
+{
+    return !m_model->expanded() && m_model->isEnabled(Pages::Music) && m_model->media()->snapshot().has_value();
+}
+
+void NotchView::updateCompactMusic()
+{
+    if (!showsCompactMusic()) {
+        m_compactMusic->hide();
+        return;
+    }
+    const MediaSnapshot snapshot = *m_model->media()->snapshot();
+    m_compactMusic->setTrack(snapshot.title, snapshot.artist);
+    m_compactMusic->setPlaying(snapshot.playing);
+    m_compactMusic->setArtworkData(m_model->media()->artworkData().value_or(QByteArray()));
+    m_compactMusic->setTheme(m_model->palette());
+    m_compactMusic->setNativeCameraWidth(m_model->nativeCameraWidth());
+    m_compactMusic->setBarHeight(m_model->compactHeight());
+    m_compactMusic->setTimerText(m_model->running() ? std::optional<QString>(m_model->time()) : std::nullopt);
+    m_compactMusic->setReduceMotion(m_appearance && m_appearance->reduceMotion());
+    const QRectF bar((width() - m_model->compactWidth()) / 2, 0, m_model->compactWidth(), m_model->compactHeight());
+    m_compactMusic->setGeometry(bar.toAlignedRect());
+    m_compactMusic->show();
 }
 
 void NotchView::followActivity()
@@ -133,6 +202,7 @@ void NotchView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     publishHitRegion();
+    updateCompactMusic();
 }
 
 void NotchView::mousePressEvent(QMouseEvent *event)

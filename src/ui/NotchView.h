@@ -10,6 +10,9 @@
 namespace Tavelin {
 
 class Appearance;
+class Clock;
+class CompactMusicBar;
+class FrameTimeline;
 class Model;
 class SpringAnimation;
 
@@ -19,7 +22,7 @@ class NotchView : public QWidget
 {
     Q_OBJECT
 public:
-    NotchView(Model *model, Appearance *appearance, QWidget *parent = nullptr);
+    NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget *parent = nullptr);
 
     // What the next paint draws.
     NotchFrame frame() const;
@@ -43,10 +46,16 @@ private:
     void followActivity();
     void setTargeted(bool targeted);
     void publishHitRegion();
+    bool showsCompactMusic() const;
+    void updateCompactMusic();
+    void updateGlassTimeline();
 
     QPointer<Model> m_model;
     Appearance *m_appearance;
+    Clock &m_clock;
     SpringAnimation *m_expansion;
+    FrameTimeline *m_glassTimeline;
+    CompactMusicBar *m_compactMusic;
     bool m_targeted = false;
     std::optional<bool> m_lastPlaying;
     QRegion m_hitRegion;
