@@ -22,6 +22,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace Tavelin {
 
 AppDelegate::AppDelegate(LinuxPlatform &platform, QObject *parent)
@@ -177,6 +179,11 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
+        // Benchmarks time start-up from the outside by this line.
+        if (qEnvironmentVariableIntValue("TAVELIN_REPORT_FIRST_PAINT") == 1) {
+            std::fputs("first-paint\n", stdout);
+            std::fflush(stdout);
+        }
         QTimer::singleShot(0, this, &AppDelegate::firstPaint);
     }
     return QObject::eventFilter(watched, event);

@@ -2,7 +2,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/CanberraSound.h"
+#include "platform/linux/DesktopEntryNames.h"
+#include "platform/linux/DesktopProcessApplications.h"
 #include "platform/linux/DesktopUrlOpener.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
@@ -19,6 +22,9 @@ LinuxPlatform::LinuxPlatform()
     , m_screens(std::make_unique<LinuxScreens>())
     , m_menus(std::make_unique<MenuTracker>())
     , m_statusBar(std::make_unique<TrayStatusBar>(m_screens.get(), m_menus.get()))
+    , m_accessibility(std::make_unique<AtspiAccessibility>())
+    , m_runningApplications(std::make_unique<DesktopProcessApplications>())
+    , m_installedApplications(std::make_unique<DesktopEntryNames>())
 {
 }
 
@@ -34,6 +40,9 @@ PlatformContext LinuxPlatform::context() const
     context.urlOpener = m_urlOpener.get();
     context.screens = m_screens.get();
     context.statusBar = m_statusBar.get();
+    context.accessibility = m_accessibility.get();
+    context.runningApplications = m_runningApplications.get();
+    context.installedApplications = m_installedApplications.get();
     return context;
 }
 

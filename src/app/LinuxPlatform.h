@@ -6,7 +6,10 @@
 
 namespace Tavelin {
 
+class AtspiAccessibility;
 class CanberraSound;
+class DesktopEntryNames;
+class DesktopProcessApplications;
 class DesktopUrlOpener;
 class LinuxScreens;
 class MenuTracker;
@@ -34,6 +37,9 @@ private:
     std::unique_ptr<LinuxScreens> m_screens;
     std::unique_ptr<MenuTracker> m_menus;
     std::unique_ptr<TrayStatusBar> m_statusBar;
+    std::unique_ptr<AtspiAccessibility> m_accessibility;
+    std::unique_ptr<DesktopProcessApplications> m_runningApplications;
+    std::unique_ptr<DesktopEntryNames> m_installedApplications;
 };
 
 } // namespace Tavelin

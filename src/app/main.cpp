@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/LinuxPlatform.h"
+#include "app/QuitOnSignal.h"
 
 #include <QApplication>
 
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.tavelin.app"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    Tavelin::QuitOnSignal quitOnSignal;
     Tavelin::LinuxPlatform platform;
     Tavelin::AppDelegate delegate(platform);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &Tavelin::AppDelegate::applicationWillTerminate);
