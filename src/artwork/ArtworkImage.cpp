@@ -75,14 +75,22 @@ std::optional<QByteArray> ArtworkImage::normalized(const QByteArray &bytes)
     const QSize size = reader.size();
     if (!hasAcceptableSize(size))
         return std::nullopt;
-    // Decoders that can scale while decoding (JPEG) then never hold the full-size pixels.
+    // Decoders that can scale while decoding (JPEG) never hold the full-size pixels.
     const QSize target = thumbnailSize(size, thumbnailSide);
-    if (target != size)
+    if (target != size && reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(target);
 
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return std::nullopt;
+    // Others are scaled here: premultiplied pixels scale much faster than the reader's own
+    // fallback does it. The orientation was applied while reading, so the target may be turned.
+    const QSize upright = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? target.transposed() : target;
+    if (image.size() != upright) {
+        if (image.hasAlphaChannel())
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        image = image.scaled(upright, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return encodedJpeg(flattened(image));
 }
 
