@@ -1,9 +1,9 @@
 #include "artwork/ArtworkHTTP.h"
 #include "artwork/ArtworkRepository.h"
+#include "ArtworkTestImages.h"
 #include "FakeClock.h"
 #include "HttpsTestServer.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -277,13 +277,7 @@ void TestArtworkHTTP::lookupThroughLoopback()
     const QByteArray port = QByteArray::number(m_server->port());
     m_server->respond(QStringLiteral("/release/%1/front-500").arg(release),
                       {307, {}, {{"Location", "http://localhost:" + port + "/download/cover.png"}}, true, -1});
-    QImage cover(64, 64, QImage::Format_RGB32);
-    cover.fill(Qt::darkMagenta);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    cover.save(&buffer, "png");
-    m_server->respond(QStringLiteral("/download/cover.png"), {200, png, {}, true, -1});
+    m_server->respond(QStringLiteral("/download/cover.png"), {200, Testing::coverPng(), {}, true, -1});
 
     ArtworkHTTP::Options network = options();
     network.hosts.musicBrainz = QStringLiteral("localhost");

@@ -1,33 +1,23 @@
+#include "ArtworkTestImages.h"
 #include "artwork/ArtworkImage.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTest>
 #include <QtEndian>
 
 using namespace Tavelin;
+using Tavelin::Testing::encodedImage;
 
 namespace {
-
-QByteArray encoded(const QImage &image, const char *format, QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setTransformation(transform);
-    writer.write(image);
-    return bytes;
-}
 
 QByteArray solid(int width, int height, const char *format = "png")
 {
     // One bit per pixel keeps even 30 million pixels cheap to build and encode.
     QImage image(width, height, QImage::Format_Mono);
     image.fill(1);
-    return encoded(image, format);
+    return encodedImage(image, format);
 }
 
 // The 54-byte header of a 24-bit BMP claiming the given size, with no pixels after it.
@@ -136,7 +126,7 @@ void TestArtworkImage::orientationIsApplied()
         for (int x = 0; x < 40; ++x)
             stored.setPixel(x, y, qRgb(255, 0, 0));
     }
-    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(encoded(stored, "jpeg", QImageIOHandler::TransformationRotate90));
+    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(encodedImage(stored, "jpeg", QImageIOHandler::TransformationRotate90));
     QVERIFY(jpeg);
     // Upright it is 40 x 80, red on top; the bytes carry no orientation left to apply.
     const Decoded upright = decode(*jpeg);
@@ -151,7 +141,7 @@ void TestArtworkImage::transparencyIsFlattened()
     image.fill(Qt::transparent);
     for (int y = 0; y < 64; ++y)
         image.setPixel(10, y, qRgba(0, 0, 255, 255));
-    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(encoded(image, "png"));
+    const std::optional<QByteArray> jpeg = ArtworkImage::normalized(encodedImage(image, "png"));
     QVERIFY(jpeg);
     const Decoded decoded = decode(*jpeg);
     QCOMPARE(decoded.format, QByteArray("jpeg"));

@@ -1,9 +1,9 @@
 #include "ArtworkFakeFetcher.h"
+#include "ArtworkTestImages.h"
 #include "FakeClock.h"
 #include "artwork/ArtworkCacheEntry.h"
 #include "artwork/ArtworkRepository.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,17 +26,6 @@ const QString releaseId = QStringLiteral("11111111-1111-1111-1111-111111111111")
 ArtworkTrack track(const QString &title, const QString &artist = QStringLiteral("The Lanterns"))
 {
     return *ArtworkTrack::make(title, artist);
-}
-
-QByteArray pngImage()
-{
-    QImage image(64, 64, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
 }
 
 ArtworkFetchResult body(const QByteArray &bytes)
@@ -180,7 +169,7 @@ qsizetype TestArtworkRepository::searches() const
 void TestArtworkRepository::hitIsCachedInMemoryAndOnDisk()
 {
     m_network->answer(isBrainzSearch, body(brainzHit(QStringLiteral("Blue Morning"))));
-    m_network->answer([](const QUrl &url) { return url.host() == QLatin1String("coverartarchive.org"); }, body(pngImage()));
+    m_network->answer([](const QUrl &url) { return url.host() == QLatin1String("coverartarchive.org"); }, body(coverPng()));
     const ArtworkTrack song = track(QStringLiteral("Blue Morning"));
 
     ArtworkRepository repository(m_directory, m_network, *m_clock);
@@ -221,7 +210,7 @@ void TestArtworkRepository::appleAfterMusicBrainz()
     m_network->answer(isBrainzSearch, body(json({{QStringLiteral("recordings"), QJsonArray()}})));
     m_network->answer(isAppleSearch, body(appleHits(QStringLiteral("Blue Morning"), 3)));
     m_network->answer([](const QUrl &url) { return url.host() == QLatin1String("is1-ssl.mzstatic.com"); }, networkDown());
-    m_network->answer([](const QUrl &url) { return url.host().endsWith(QLatin1String("mzstatic.com")); }, body(pngImage()));
+    m_network->answer([](const QUrl &url) { return url.host().endsWith(QLatin1String("mzstatic.com")); }, body(coverPng()));
 
     ArtworkRepository repository(m_directory, m_network, *m_clock);
     const std::optional<ArtworkMatch> match = run(repository, track(QStringLiteral("Blue Morning")));
@@ -263,7 +252,7 @@ void TestArtworkRepository::lifetimes()
 
     m_network->answer(isBrainzSearch, brainz.isEmpty() ? networkDown() : body(brainz));
     m_network->answer(isAppleSearch, apple.isEmpty() ? networkDown() : body(apple));
-    m_network->answer([](const QUrl &) { return true; }, body(imageWorks ? pngImage() : QByteArray("not an image")));
+    m_network->answer([](const QUrl &) { return true; }, body(imageWorks ? coverPng() : QByteArray("not an image")));
 
     ArtworkRepository repository(m_directory, m_network, *m_clock);
     const ArtworkTrack song = track(QStringLiteral("Blue Morning"));
