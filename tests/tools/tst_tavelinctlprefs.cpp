@@ -1,0 +1,114 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TavelinctlPrefsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_config;
+
+    QString preferencesPath() const { return m_config.filePath(QStringLiteral("tavelin/preferences.json")); }
+
+    Result run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelinctl"), arguments);
+        if (!process.waitForFinished(10000))
+            return {};
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(preferencesPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(preferencesPath());
+    }
+
+    void listsEveryPreferenceWithItsDefault()
+    {
+        const Result result = run({QStringLiteral("prefs"), QStringLiteral("--json")});
+        QCOMPARE(result.exitCode, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(result.out).array();
+        QCOMPARE(rows.size(), 10);
+        const QJsonObject tint = rows.at(2).toObject();
+        QCOMPARE(tint.value(QStringLiteral("key")).toString(), QStringLiteral("glassTint"));
+        QCOMPARE(tint.value(QStringLiteral("value")).toDouble(), 0.3);
+        QCOMPARE(tint.value(QStringLiteral("default")).toDouble(), 0.3);
+        QVERIFY(!QFile::exists(preferencesPath())); // listing writes nothing
+    }
+
+    void storesTypedValues()
+    {
+        QCOMPARE(run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("glassTint"), QStringLiteral("0.6")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("enabledModules"), QStringLiteral("Music,Bar")}).exitCode, 0);
+        QCOMPARE(run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("ambientMotion"), QStringLiteral("false")}).exitCode, 0);
+        const QJsonObject stored = QJsonDocument::fromJson(fileBytes()).object();
+        QCOMPARE(stored.value(QStringLiteral("glassTint")).toDouble(), 0.6);
+        QCOMPARE(stored.value(QStringLiteral("enabledModules")).toArray(),
+                 (QJsonArray{QStringLiteral("Music"), QStringLiteral("Bar")}));
+        QCOMPARE(stored.value(QStringLiteral("ambientMotion")).toBool(true), false);
+
+        const Result listed = run({QStringLiteral("prefs")});
+        QVERIFY(listed.out.contains("glassTint = 0.6"));
+    }
+
+    void refusesUnknownKeysAndWrongTypes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("unknown key") << QStringList{QStringLiteral("colour"), QStringLiteral("red")} << QByteArray("unknown preference 'colour'");
+        QTest::newRow("word for a number") << QStringList{QStringLiteral("glassTint"), QStringLiteral("strong")} << QByteArray("is not a number");
+        QTest::newRow("word for a boolean") << QStringList{QStringLiteral("followActivity"), QStringLiteral("yes")} << QByteArray("is not a boolean");
+        QTest::newRow("numbers for a list") << QStringList{QStringLiteral("enabledModules"), QStringLiteral("[1,2]")} << QByteArray("is not a string list");
+    }
+
+    void refusesUnknownKeysAndWrongTypes()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, message);
+        QCOMPARE(run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("themeID"), QStringLiteral("rose")}).exitCode, 0);
+        const QByteArray before = fileBytes();
+        const Result result = run(QStringList{QStringLiteral("prefs"), QStringLiteral("set")} + arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(message), result.err.constData());
+        QCOMPARE(fileBytes(), before);
+    }
+
+    void listsTheThemes()
+    {
+        const Result result = run({QStringLiteral("themes"), QStringLiteral("--json")});
+        QCOMPARE(result.exitCode, 0);
+        const QJsonArray themes = QJsonDocument::fromJson(result.out).array();
+        QCOMPARE(themes.size(), 10);
+        QCOMPARE(themes.first().toObject().value(QStringLiteral("id")).toString(), QStringLiteral("graphite"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TavelinctlPrefsTest)
+#include "tst_tavelinctlprefs.moc"
