@@ -8,26 +8,23 @@ namespace Tavelin::Testing {
 
 namespace {
 
-const char *schemaFor(CodexFixture::Schema schema)
+QByteArray schemaFor(CodexFixture::Schema schema)
 {
+    const QByteArray projects = "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT, position INTEGER);"
+                                "CREATE TABLE project_roots (project_id TEXT, path TEXT, position INTEGER);";
+    const QByteArray threadsStart = "CREATE TABLE threads (id TEXT PRIMARY KEY, project_id TEXT, cwd TEXT, archived INTEGER,";
+    const QByteArray threadsEnd = " updated_at INTEGER, name TEXT, title TEXT);";
     switch (schema) {
     case CodexFixture::Schema::Complete:
-        return "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT, position INTEGER);"
-               "CREATE TABLE project_roots (project_id TEXT, path TEXT, position INTEGER);"
-               "CREATE TABLE threads (id TEXT PRIMARY KEY, project_id TEXT, cwd TEXT, archived INTEGER,"
-               " agent_path TEXT, updated_at INTEGER, name TEXT, title TEXT);";
+        return projects + threadsStart + " agent_path TEXT," + threadsEnd;
     case CodexFixture::Schema::WithoutThreads:
-        return "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT, position INTEGER);"
-               "CREATE TABLE project_roots (project_id TEXT, path TEXT, position INTEGER);";
+        return projects;
     case CodexFixture::Schema::WithoutAgentPath:
-        return "CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT, position INTEGER);"
-               "CREATE TABLE project_roots (project_id TEXT, path TEXT, position INTEGER);"
-               "CREATE TABLE threads (id TEXT PRIMARY KEY, project_id TEXT, cwd TEXT, archived INTEGER,"
-               " updated_at INTEGER, name TEXT, title TEXT);";
+        return projects + threadsStart + threadsEnd;
     case CodexFixture::Schema::Existing:
-        return "";
+        break;
     }
-    return "";
+    return {};
 }
 
 void bindText(sqlite3_stmt *statement, int index, const std::optional<QByteArray> &text)
@@ -46,7 +43,7 @@ CodexFixture::CodexFixture(const QString &path, Schema schema)
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK)
         qFatal("cannot create %s", qPrintable(path));
-    execute(schemaFor(schema));
+    execute(schemaFor(schema).constData());
 }
 
 CodexFixture::~CodexFixture()
