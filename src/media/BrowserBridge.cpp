@@ -54,7 +54,12 @@ void BrowserBridge::stop()
                                                  SourceChangedMember, this, SLOT(onSourceChanged(QDBusMessage)));
         m_observing = false;
     }
-    delete m_timer;
+    if (m_timer) {
+        // stop() may run inside the timer's own timeout.
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
     m_record.reset();
 }
 
