@@ -47,6 +47,8 @@ private Q_SLOTS:
     void blurBoxesMatchTheGaussianVariance_data();
     void blurBoxesMatchTheGaussianVariance();
     void angularGradientRunsClockwiseFromItsStartAngle();
+    void ringsGradientMatchesStrokedCircles_data();
+    void ringsGradientMatchesStrokedCircles();
     void timelineTicksOnlyWhileRunning();
     void everyUsedSymbolIsOneGlyphThatDrawsPixels();
     void unknownSymbolDrawsNothing();
@@ -140,6 +142,64 @@ void TestKit::angularGradientRunsClockwiseFromItsStartAngle()
     painter.fillRect(image.rect(), Gradients::angular(QPointF(50, 50), 90, stops));
     painter.end();
     QVERIFY(qRed(image.pixel(10, 50)) > 200);
+}
+
+void TestKit::ringsGradientMatchesStrokedCircles_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<double>("lineWidth");
+    QTest::newRow("hairline at 2x") << 2.0 << 0.4;
+    QTest::newRow("groove at 2x") << 2.0 << 0.65;
+    QTest::newRow("thin at 1x") << 1.0 << 0.35;
+    QTest::newRow("wider than a pixel") << 1.0 << 1.5;
+}
+
+void TestKit::ringsGradientMatchesStrokedCircles()
+{
+    QFETCH(double, ratio);
+    QFETCH(double, lineWidth);
+    const QPointF centre(40, 40);
+    const QList<double> radii = {10, 17.5, 24.3, 31};
+    auto render = [&](bool asGradient) {
+        QImage image(int(80 * ratio), int(80 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (asGradient) {
+            QList<Gradients::Ring> rings;
+            for (const double r : radii)
+                rings.append({r, lineWidth, Qt::black});
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Gradients::rings(centre, rings, 1 / ratio));
+            painter.drawEllipse(centre, 35, 35);
+        } else {
+            painter.setPen(QPen(Qt::black, lineWidth));
+            for (const double r : radii)
+                painter.drawEllipse(centre, r, r);
+        }
+        return image;
+    };
+    auto coverage = [](const QImage &image, const QRect &area) {
+        double sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                sum += qAlpha(image.pixel(x, y)) / 255.0;
+        return sum;
+    };
+    const QImage strokes = render(false);
+    const QImage gradient = render(true);
+    const QRect whole = strokes.rect();
+    // The rings cover their exact area, 2πr × width each (Qt's own thin strokes fall a
+    // little short of it).
+    double area = 0;
+    for (const double r : radii)
+        area += 2 * M_PI * r * lineWidth * ratio * ratio;
+    QVERIFY(qAbs(coverage(gradient, whole) / area - 1) < 0.05);
+    // Each ring lies where its stroke does: compare one ring alone.
+    const int ringY = int((40 - 17.5) * ratio);
+    const QRect band(int(38 * ratio), ringY - 3, int(4 * ratio), 7);
+    QVERIFY(qAbs(coverage(gradient, band) / coverage(strokes, band) - 1) < 0.2);
 }
 
 void TestKit::timelineTicksOnlyWhileRunning()

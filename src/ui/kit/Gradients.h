@@ -29,6 +29,18 @@ public:
 
     // A sweep about `centre` that starts at `startAngle` and runs clockwise through the stops.
     static QConicalGradient angular(const QPointF &centre, double startAngle, const QGradientStops &stops);
+
+    // A thin circle about the centre, stroked centred on `radius`.
+    struct Ring
+    {
+        double radius;
+        double lineWidth;
+        QColor color;
+    };
+    // Concentric rings as one radial gradient, each with the anti-aliased profile of a stroke
+    // `pixel` points per device pixel: many rings cost one fill instead of one stroke each.
+    // Rings must not overlap.
+    static QRadialGradient rings(const QPointF &centre, QList<Ring> rings, double pixel);
 };
 
 } // namespace Tavelin

@@ -2,16 +2,29 @@
 
 #include "ui/kit/BlurLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tavelin {
 
 void SoftClip::draw(QPainter &painter, const QPainterPath &clip, const Content &content)
 {
+    draw(painter, clip, BlurLayer::deviceScale(painter), content);
+}
+
+void SoftClip::fillCoarse(QPainter &painter, const QPainterPath &clip, const QBrush &brush, double pixelsPerPoint)
+{
+    draw(painter, clip, std::min(pixelsPerPoint, BlurLayer::deviceScale(painter)),
+         [&](QPainter &layer) { layer.fillPath(clip, brush); });
+}
+
+void SoftClip::draw(QPainter &painter, const QPainterPath &clip, double scale, const Content &content)
+{
     const QRectF bounds = clip.boundingRect();
     if (!(bounds.width() > 0 && bounds.height() > 0) || bounds.width() > 1e5 || bounds.height() > 1e5)
         return;
-    const double scale = BlurLayer::deviceScale(painter);
+    if (!(scale > 0) || !std::isfinite(scale))
+        return;
     QImage layer(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)),
                  QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);

@@ -1,7 +1,9 @@
 #include "ui/visuals/DiscStyle.h"
 
+#include "ui/kit/BlurLayer.h"
 #include "ui/kit/Gradients.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/SoftClip.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/MusicVisualFrame.h"
 #include "ui/visuals/PlaybackClock.h"
@@ -49,7 +51,8 @@ void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
     const QGradientStops sheen = {{0, Qt::transparent},    {0.14, SC::withOpacity(Qt::white, 0.5)},
                                   {0.25, Qt::transparent}, {0.55, Qt::transparent},
                                   {0.68, SC::withOpacity(SC::cyan(), 0.25)}, {0.8, Qt::transparent}};
-    Shapes::fillCircle(painter, centre, 171, Gradients::angular(centre, sheenAngle(phase), sheen));
+    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 171), Gradients::angular(centre, sheenAngle(phase), sheen),
+                         RecordLayers::sweepResolution);
     painter.restore();
 
     Shapes::strokeCircle(painter, centre, 173, SC::withOpacity(Qt::white, 0.7), 1);
@@ -62,24 +65,28 @@ void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
 
 void DiscStyle::paintDisc(QPainter &painter, const MusicVisualFrame &frame)
 {
-    Shapes::fillCircle(painter, centre, 174,
-                       Gradients::angular(centre, 0,
-                                          Gradients::evenly({Qt::white, SC::cyan(), SC::gray(), SC::pink(), Qt::white,
-                                                             SC::blue(), SC::gray(), Qt::white})));
+    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 174),
+                         Gradients::angular(centre, 0,
+                                            Gradients::evenly({Qt::white, SC::cyan(), SC::gray(), SC::pink(), Qt::white,
+                                                               SC::blue(), SC::gray(), Qt::white})),
+                         RecordLayers::sweepResolution);
     RecordLayers::coverInCircle(painter, frame, 0.92, 166);
 
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    Shapes::fillCircle(painter, centre, 166,
-                       Gradients::angular(centre, 0,
-                                          Gradients::evenly({SC::withOpacity(Qt::white, 0.06),
-                                                             SC::withOpacity(SC::cyan(), 0.18), Qt::transparent,
-                                                             SC::withOpacity(SC::pink(), 0.18), Qt::transparent,
-                                                             SC::withOpacity(Qt::white, 0.2), Qt::transparent})));
+    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 166),
+                         Gradients::angular(centre, 0,
+                                            Gradients::evenly({SC::withOpacity(Qt::white, 0.06),
+                                                               SC::withOpacity(SC::cyan(), 0.18), Qt::transparent,
+                                                               SC::withOpacity(SC::pink(), 0.18), Qt::transparent,
+                                                               SC::withOpacity(Qt::white, 0.2), Qt::transparent})),
+                         RecordLayers::sweepResolution);
     painter.restore();
 
+    QList<Gradients::Ring> tracks;
     for (int i = 0; i < 8; ++i)
-        Shapes::strokeCircle(painter, centre, 174 - 2 * (5 + 1.2 * i), SC::withOpacity(Qt::white, 0.14), 0.4);
+        tracks.append({87 - (5 + 1.2 * i), 0.4, SC::withOpacity(Qt::white, 0.14)});
+    Shapes::fillCircle(painter, centre, 174, Gradients::rings(centre, tracks, 1 / BlurLayer::deviceScale(painter)));
 }
 
 } // namespace Tavelin

@@ -58,41 +58,48 @@ void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime)
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    // Each layer fills the outline itself rather than through a clip: a path clip has hard
-    // edges, a filled path is anti-aliased.
-    paintBase(painter, shape);
-    paintGlow(painter, shape, rect.size(), wallTime);
+    paintBody(painter, shape, rect.size(), wallTime);
     paintRim(painter, shape, rect.size());
     painter.restore();
 }
 
-void GlassSurface::paintBase(QPainter &painter, const QPainterPath &shape) const
+QColor GlassSurface::baseColor() const
 {
-    if (reduceTransparency) {
-        painter.fillPath(shape, baseGrey(dark));
-        return;
-    }
+    if (reduceTransparency)
+        return baseGrey(dark);
     // The blur, where the desktop offers one, lies behind the window; the wash goes over it.
     const double wash = std::isfinite(tint) ? std::clamp(tint, 0.0, 1.0) : 0.0;
-    painter.fillPath(shape, StandardColors::withOpacity(dark ? Qt::black : Qt::white, wash));
+    return StandardColors::withOpacity(dark ? Qt::black : Qt::white, wash);
 }
 
-void GlassSurface::paintGlow(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const
+void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const
 {
+    // The base and the glow over it are both smooth, so they are composed in a coarse layer
+    // that then fills the outline once: one pass over the surface's pixels instead of two,
+    // and an anti-aliased edge, which a clip to the outline would not give.
     const double scale = std::min(glowPixelsPerPoint * BlurLayer::deviceScale(painter), 1.0);
-    QImage layer(std::max(2, int(std::ceil(size.width() * scale))), std::max(2, int(std::ceil(size.height() * scale))),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    const QSize pixels(std::max(2, int(std::ceil(size.width() * scale))), std::max(2, int(std::ceil(size.height() * scale))));
+    const QTransform toPixels = QTransform::fromScale(pixels.width() / size.width(), pixels.height() / size.height());
+
+    // The glow's two fills are one group drawn at the glow's opacity.
+    QImage glow(pixels, QImage::Format_ARGB32_Premultiplied);
+    glow.fill(Qt::transparent);
+    {
+        QPainter glowPainter(&glow);
+        glowPainter.setTransform(toPixels);
+        AmbientGlow{theme, animated ? wallTime : 0.0}.paint(glowPainter, QRectF(QPointF(0, 0), size));
+    }
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(baseColor());
     {
         QPainter layerPainter(&layer);
-        layerPainter.scale(layer.width() / size.width(), layer.height() / size.height());
-        AmbientGlow{theme, animated ? wallTime : 0.0}.paint(layerPainter, QRectF(QPointF(0, 0), size));
+        layerPainter.setOpacity(glowOpacity());
+        layerPainter.drawImage(0, 0, glow);
     }
     QBrush brush(layer);
-    brush.setTransform(QTransform::fromScale(size.width() / layer.width(), size.height() / layer.height()));
+    brush.setTransform(toPixels.inverted());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(glowOpacity());
     painter.fillPath(shape, brush);
     painter.restore();
 }

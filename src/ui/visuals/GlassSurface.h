@@ -34,8 +34,8 @@ struct GlassSurface
     void paint(QPainter &painter, const QRectF &rect, double wallTime) const;
 
 private:
-    void paintBase(QPainter &painter, const QPainterPath &shape) const;
-    void paintGlow(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const;
+    QColor baseColor() const;
+    void paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const;
     void paintRim(QPainter &painter, const QPainterPath &shape, const QSizeF &size) const;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/visuals/MiniatureRecord.h"
 
+#include "ui/kit/BlurLayer.h"
 #include "ui/kit/Gradients.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SoftClip.h"
@@ -43,11 +44,14 @@ void MiniatureRecord::paint(QPainter &painter, const QRectF &box, const QImage &
                                                                           SC::withOpacity(secondary, 0.5),
                                                                           SC::white(0.04)})));
     }
+    QList<Gradients::Ring> grooves;
     for (int i = 0; i < 5; ++i) {
-        const double diameter = side - 2 * (2 + 1.6 * i);
-        if (diameter > 0)
-            Shapes::strokeCircle(painter, centre, diameter, SC::withOpacity(Qt::black, 0.3), 0.35);
+        const double radius = side / 2 - (2 + 1.6 * i);
+        if (radius > 0)
+            grooves.append({radius, 0.35, SC::withOpacity(Qt::black, 0.3)});
     }
+    if (!grooves.isEmpty())
+        Shapes::fillCircle(painter, centre, side, Gradients::rings(centre, grooves, 1 / BlurLayer::deviceScale(painter)));
     painter.restore();
 
     Shapes::fillCircle(painter, centre, side,

@@ -12,6 +12,9 @@ class RecordLayers
 {
 public:
     static constexpr QPointF centre{90, 90};
+    // Pixels per point for the wide angular sweeps: they change slowly except at the centre,
+    // which the hub covers, so a coarser layer looks the same at a fraction of the cost.
+    static constexpr double sweepResolution = 0.5;
 
     // A blurred black ellipse below the object.
     static void floorShadow(QPainter &painter, double width, double height, double opacity);

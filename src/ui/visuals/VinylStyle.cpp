@@ -3,6 +3,7 @@
 #include "ui/kit/BlurLayer.h"
 #include "ui/kit/Gradients.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/SoftClip.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/MusicVisualFrame.h"
 #include "ui/visuals/PlaybackClock.h"
@@ -18,6 +19,7 @@ namespace {
 
 using SC = StandardColors;
 constexpr QPointF centre = RecordLayers::centre;
+constexpr double sweepResolution = RecordLayers::sweepResolution;
 
 QPolygonF toneArm()
 {
@@ -68,7 +70,8 @@ void VinylStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
                                   {0.23, Qt::transparent},  {0.5, Qt::transparent},
                                   {0.64, SC::withOpacity(Qt::white, 0.17)}, {0.76, Qt::transparent},
                                   {1, Qt::transparent}};
-    Shapes::fillCircle(painter, centre, 170, Gradients::angular(centre, sheenAngle(phase), sheen));
+    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 170), Gradients::angular(centre, sheenAngle(phase), sheen),
+                         sweepResolution);
     painter.restore();
 
     const QRectF rim = Shapes::centred(centre, 173, 173);
@@ -88,13 +91,15 @@ void VinylStyle::paintRecord(QPainter &painter, const MusicVisualFrame &frame)
     Shapes::fillCircle(painter, centre, 174, SC::white(0.035));
     RecordLayers::coverInCircle(painter, frame, 0.93, 168);
     Shapes::fillCircle(painter, centre, 168, SC::withOpacity(Qt::black, 0.1));
+    QList<Gradients::Ring> grooves;
     for (int i = 0; i < 30; ++i) {
-        const double diameter = 174 - 2 * (6 + 2.15 * i);
+        const double radius = 87 - (6 + 2.15 * i);
         if (i % 3 == 0)
-            Shapes::strokeCircle(painter, centre, diameter, SC::withOpacity(Qt::black, 0.32), 0.65);
+            grooves.append({radius, 0.65, SC::withOpacity(Qt::black, 0.32)});
         else
-            Shapes::strokeCircle(painter, centre, diameter, SC::withOpacity(Qt::white, 0.13), 0.4);
+            grooves.append({radius, 0.4, SC::withOpacity(Qt::white, 0.13)});
     }
+    Shapes::fillCircle(painter, centre, 174, Gradients::rings(centre, grooves, 1 / BlurLayer::deviceScale(painter)));
     Shapes::strokeCircle(painter, centre, 48, SC::withOpacity(Qt::black, 0.3), 1);
     Shapes::strokeCircle(painter, centre, 45, SC::withOpacity(Qt::white, 0.18), 0.6);
 }
