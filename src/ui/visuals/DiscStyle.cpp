@@ -3,7 +3,6 @@
 #include "ui/kit/BlurLayer.h"
 #include "ui/kit/Gradients.h"
 #include "ui/kit/Shapes.h"
-#include "ui/kit/SoftClip.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/MusicVisualFrame.h"
 #include "ui/visuals/PlaybackClock.h"
@@ -46,14 +45,10 @@ void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
     paintDisc(painter, frame);
     painter.restore();
 
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
     const QGradientStops sheen = {{0, Qt::transparent},    {0.14, SC::withOpacity(Qt::white, 0.5)},
                                   {0.25, Qt::transparent}, {0.55, Qt::transparent},
                                   {0.68, SC::withOpacity(SC::cyan(), 0.25)}, {0.8, Qt::transparent}};
-    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 171), Gradients::angular(centre, sheenAngle(phase), sheen),
-                         RecordLayers::sweepResolution);
-    painter.restore();
+    RecordLayers::sweep(painter, 171, sheenAngle(phase), sheen, QPainter::CompositionMode_Screen);
 
     Shapes::strokeCircle(painter, centre, 173, SC::withOpacity(Qt::white, 0.7), 1);
     Shapes::fillCircle(painter, centre, 34, SC::withOpacity(Qt::white, 0.35));
@@ -65,23 +60,16 @@ void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
 
 void DiscStyle::paintDisc(QPainter &painter, const MusicVisualFrame &frame)
 {
-    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 174),
-                         Gradients::angular(centre, 0,
-                                            Gradients::evenly({Qt::white, SC::cyan(), SC::gray(), SC::pink(), Qt::white,
-                                                               SC::blue(), SC::gray(), Qt::white})),
-                         RecordLayers::sweepResolution);
+    RecordLayers::sweep(painter, 174, 0,
+                        Gradients::evenly({Qt::white, SC::cyan(), SC::gray(), SC::pink(), Qt::white, SC::blue(),
+                                           SC::gray(), Qt::white}));
     RecordLayers::coverInCircle(painter, frame, 0.92, 166);
 
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 166),
-                         Gradients::angular(centre, 0,
-                                            Gradients::evenly({SC::withOpacity(Qt::white, 0.06),
-                                                               SC::withOpacity(SC::cyan(), 0.18), Qt::transparent,
-                                                               SC::withOpacity(SC::pink(), 0.18), Qt::transparent,
-                                                               SC::withOpacity(Qt::white, 0.2), Qt::transparent})),
-                         RecordLayers::sweepResolution);
-    painter.restore();
+    RecordLayers::sweep(painter, 166, 0,
+                        Gradients::evenly({SC::withOpacity(Qt::white, 0.06), SC::withOpacity(SC::cyan(), 0.18),
+                                           Qt::transparent, SC::withOpacity(SC::pink(), 0.18), Qt::transparent,
+                                           SC::withOpacity(Qt::white, 0.2), Qt::transparent}),
+                        QPainter::CompositionMode_Screen);
 
     QList<Gradients::Ring> tracks;
     for (int i = 0; i < 8; ++i)

@@ -1,6 +1,7 @@
 #include "ui/visuals/RecordLayers.h"
 
 #include "ui/kit/BlurLayer.h"
+#include "ui/kit/Gradients.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/SoftClip.h"
 #include "ui/kit/StandardColors.h"
@@ -40,6 +41,16 @@ void RecordLayers::coverInCircle(QPainter &painter, const MusicVisualFrame &fram
         layer.translate(-CoverArt::side / 2, -CoverArt::side / 2);
         CoverArt::paint(layer, frame.artwork, frame.accent);
     });
+}
+
+void RecordLayers::sweep(QPainter &painter, double diameter, double startAngle, const QGradientStops &stops,
+                         QPainter::CompositionMode mode)
+{
+    painter.save();
+    painter.setCompositionMode(mode);
+    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, diameter), Gradients::angular(centre, startAngle, stops),
+                         sweepResolution);
+    painter.restore();
 }
 
 void RecordLayers::rotateAboutCentre(QPainter &painter, double degrees)

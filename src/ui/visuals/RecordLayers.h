@@ -22,6 +22,10 @@ public:
     static void accentGlow(QPainter &painter, double diameter, const QColor &color);
     // The cover, scaled about the centre and clipped to a circle of `diameter`.
     static void coverInCircle(QPainter &painter, const MusicVisualFrame &frame, double scale, double diameter);
+    // A circle about the centre filled with an angular gradient starting at `startAngle`,
+    // blended with `mode` (the sheens use screen blending, which only ever brightens).
+    static void sweep(QPainter &painter, double diameter, double startAngle, const QGradientStops &stops,
+                      QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
     // Turns the painter about the centre by `degrees` clockwise.
     static void rotateAboutCentre(QPainter &painter, double degrees);
 };

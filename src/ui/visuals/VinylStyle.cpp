@@ -3,7 +3,6 @@
 #include "ui/kit/BlurLayer.h"
 #include "ui/kit/Gradients.h"
 #include "ui/kit/Shapes.h"
-#include "ui/kit/SoftClip.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/MusicVisualFrame.h"
 #include "ui/visuals/PlaybackClock.h"
@@ -19,7 +18,6 @@ namespace {
 
 using SC = StandardColors;
 constexpr QPointF centre = RecordLayers::centre;
-constexpr double sweepResolution = RecordLayers::sweepResolution;
 
 QPolygonF toneArm()
 {
@@ -63,16 +61,12 @@ void VinylStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
     paintRecord(painter, frame);
     painter.restore();
 
-    // Sheen: a fixed light that sways a little; screen blending only ever brightens.
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    // Sheen: a fixed light that sways a little.
     const QGradientStops sheen = {{0, Qt::transparent},     {0.12, SC::withOpacity(Qt::white, 0.28)},
                                   {0.23, Qt::transparent},  {0.5, Qt::transparent},
                                   {0.64, SC::withOpacity(Qt::white, 0.17)}, {0.76, Qt::transparent},
                                   {1, Qt::transparent}};
-    SoftClip::fillCoarse(painter, Shapes::circlePath(centre, 170), Gradients::angular(centre, sheenAngle(phase), sheen),
-                         sweepResolution);
-    painter.restore();
+    RecordLayers::sweep(painter, 170, sheenAngle(phase), sheen, QPainter::CompositionMode_Screen);
 
     const QRectF rim = Shapes::centred(centre, 173, 173);
     Shapes::strokeCircle(painter, centre, 173,
