@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstdio>
 
 namespace Tavelin {
 
@@ -98,6 +99,12 @@ void CompactMusicBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     frame().paint(painter);
+    // Benchmarks count the frames drawn.
+    static const bool reportFrames = qEnvironmentVariableIntValue("TAVELIN_DEBUG_FRAMES") == 1;
+    if (reportFrames) {
+        std::fputs("compact-frame\n", stderr);
+        std::fflush(stderr);
+    }
 }
 
 void CompactMusicBar::showEvent(QShowEvent *event)
