@@ -248,10 +248,20 @@ void TestKit::everyUsedSymbolIsOneGlyphThatDrawsPixels()
         Symbols::draw(painter, name, QRectF(0, 0, 32, 32), 24, Qt::white, QFont::DemiBold);
         painter.end();
         int inked = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                inked += qAlpha(image.pixel(x, y)) > 128;
+        int left = 32;
+        int right = -1;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++inked;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
         QVERIFY2(inked > 10, qPrintable(name));
+        // One icon, not its name spelled out across the box.
+        QVERIFY2(right - left < 28, qPrintable(name));
     }
 }
 

@@ -46,6 +46,9 @@ double BlurLayer::layerScale(double deviceScale, double radius)
 QImage BlurLayer::render(const QRectF &area, double scale, const Content &content)
 {
     const QSize pixels(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    // Far beyond any view's size: draw nothing rather than allocate it.
+    if (pixels.isEmpty() || pixels.width() > maximumPixels || pixels.height() > maximumPixels)
+        return {};
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     QPainter layerPainter(&layer);
@@ -64,6 +67,8 @@ void BlurLayer::drawBlurred(QPainter &painter, const QRectF &bounds, double radi
     const QRectF area = spread(bounds, radius);
     const double scale = layerScale(deviceScale(painter), radius);
     QImage layer = render(area, scale, content);
+    if (layer.isNull())
+        return;
     GaussianBlur::applyPixels(layer, radius * scale);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -81,6 +86,8 @@ void BlurLayer::drawWithShadow(QPainter &painter, const QRectF &bounds, const QC
     const double shadowScale = layerScale(sharpScale, radius);
 
     QImage shadow = render(area, shadowScale, content);
+    if (shadow.isNull())
+        return;
     {
         // Keep the coverage, replace the colour.
         QPainter tint(&shadow);

@@ -29,6 +29,9 @@ public:
     // are rendered coarser and scaled up, which is indistinguishable and many times faster.
     static double layerScale(double deviceScale, double radius);
 
+    // The largest layer side, in pixels.
+    static constexpr int maximumPixels = 8192;
+
 private:
     static QImage render(const QRectF &area, double scale, const Content &content);
 };

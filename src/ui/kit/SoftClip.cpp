@@ -25,8 +25,10 @@ void SoftClip::draw(QPainter &painter, const QPainterPath &clip, double scale, c
         return;
     if (!(scale > 0) || !std::isfinite(scale))
         return;
-    QImage layer(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(int(std::ceil(bounds.width() * scale)), int(std::ceil(bounds.height() * scale)));
+    if (pixels.isEmpty() || pixels.width() > BlurLayer::maximumPixels || pixels.height() > BlurLayer::maximumPixels)
+        return;
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter layerPainter(&layer);
