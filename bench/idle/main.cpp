@@ -1,7 +1,9 @@
 // The idle app: collapsed, nothing playing, pointer away. Prints its CPU use over a window of
 // seconds (with the 20 Hz pointer poll running), its resident memory, and the time from
 // process start to the panel's first paint. Run inside the test session (make bench).
-#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,10 +58,27 @@ QList<qint64> children(qint64 pid)
     return result;
 }
 
+// The peer: the plainest Qt program that polls the pointer twenty times a second.
+int runNaivePoll(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [] { QCursor::pos(); });
+    poll.start(50);
+    return app.exec();
+}
+
+double cpuPercent(qint64 ticks, double seconds)
+{
+    return 100.0 * ticks / sysconf(_SC_CLK_TCK) / seconds;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "--naive-poll") == 0)
+        return runNaivePoll(argc, argv);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const double seconds = qEnvironmentVariable("TAVELIN_BENCH_SECONDS", QStringLiteral("30")).toDouble();
@@ -93,8 +112,13 @@ int main(int argc, char *argv[])
         }
     }
 
+    QProcess peer;
+    peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--naive-poll")});
+    peer.waitForStarted();
+
     QThread::sleep(3); // let start-up work settle
     const qint64 pid = tavelin.processId();
+    const qint64 peerBefore = cpuTicks(peer.processId());
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     const QList<qint64> helpers = children(pid);
     QList<qint64> helperTicks;
@@ -106,24 +130,29 @@ int main(int argc, char *argv[])
     QThread::msleep(qint64(seconds * 1000));
     const double elapsed = window.elapsed() / 1000.0;
     const qint64 after = cpuTicks(pid);
+    const qint64 peerAfter = cpuTicks(peer.processId());
     qint64 helperDelta = 0;
     for (int i = 0; i < helpers.size(); ++i)
         helperDelta += std::max<qint64>(0, cpuTicks(helpers[i]) - helperTicks[i]);
     const qint64 rss = residentKilobytes(pid);
 
-    const double cpuPercent = 100.0 * (after - before) / ticksPerSecond / elapsed;
-    const double helperPercent = 100.0 * helperDelta / ticksPerSecond / elapsed;
+    Q_UNUSED(ticksPerSecond)
     out << QStringLiteral("idle cpu: %1 % of one core over %2 s (%3 ticks; goal <= 0.1 %)\n")
-               .arg(cpuPercent, 0, 'f', 3)
+               .arg(cpuPercent(after - before, elapsed), 0, 'f', 3)
                .arg(elapsed, 0, 'f', 1)
                .arg(after - before);
+    out << QStringLiteral("peer, a bare Qt program polling the pointer at 20 Hz: %1 % of one core (%2 ticks)\n")
+               .arg(cpuPercent(peerAfter - peerBefore, elapsed), 0, 'f', 3)
+               .arg(peerAfter - peerBefore);
     out << QStringLiteral("idle cpu of child processes (%1): %2 % of one core\n")
                .arg(helpers.size())
-               .arg(helperPercent, 0, 'f', 3);
+               .arg(cpuPercent(helperDelta, elapsed), 0, 'f', 3);
     out << QStringLiteral("resident memory: %1 MB (goal <= 50 MB)\n").arg(rss / 1024.0, 0, 'f', 1);
     out << QStringLiteral("start to first paint: %1 ms (goal <= 250 ms)\n").arg(firstPaint);
     out.flush();
 
+    peer.kill();
+    peer.waitForFinished();
     tavelin.terminate();
     if (!tavelin.waitForFinished(5000))
         tavelin.kill();

@@ -23,6 +23,8 @@ int main(int argc, char *argv[])
     // run on X11 (XWayland in a Wayland session). Screenshots and tests may ask for offscreen.
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt's own event dispatcher wakes up for less than GLib's; the app polls the pointer all day.
+    qputenv("QT_NO_GLIB", "1");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavelin"));

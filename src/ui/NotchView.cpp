@@ -68,6 +68,11 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
         connect(model, signal, this, qOverload<>(&QWidget::update));
     }
     connect(model->media(), &UniversalMedia::snapshotChanged, this, [this] {
+        // The service republishes on every stream line and record read; redraw only for news.
+        const std::optional<MediaSnapshot> snapshot = m_model->media()->snapshot();
+        if (snapshot == m_shownSnapshot)
+            return;
+        m_shownSnapshot = snapshot;
         followActivity();
         updateCompactMusic();
         update();
@@ -87,6 +92,7 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
 
     const std::optional<MediaSnapshot> snapshot = model->media()->snapshot();
     m_lastPlaying = snapshot ? std::optional<bool>(snapshot->playing) : std::nullopt;
+    m_shownSnapshot = snapshot;
 }
 
 bool NotchView::dark() const

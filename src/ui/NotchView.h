@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/MediaSnapshot.h"
 #include "ui/NotchFrame.h"
 
 #include <QPointer>
@@ -58,6 +59,7 @@ private:
     CompactMusicBar *m_compactMusic;
     bool m_targeted = false;
     std::optional<bool> m_lastPlaying;
+    std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
 };
 

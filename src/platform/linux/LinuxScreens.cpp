@@ -48,6 +48,7 @@ void LinuxScreens::reload()
 {
     QScreen *origin = originScreen();
     m_primaryHeight = origin ? origin->geometry().height() : 0;
+    m_devicePixelRatio = origin ? origin->devicePixelRatio() : 1;
 
     // The height a top-docked panel reserves on the primary screen.
     const int reserved = origin ? origin->availableGeometry().top() - origin->geometry().top() : 0;
@@ -77,8 +78,9 @@ std::optional<ScreenDescription> LinuxScreens::mainScreen() const
 
 QPointF LinuxScreens::pointerLocation() const
 {
-    const QPoint position = QCursor::pos();
-    return {double(position.x()), m_primaryHeight - position.y()};
+    const std::optional<QPoint> device = m_pointer.position();
+    const QPointF position = device ? QPointF(*device) / m_devicePixelRatio : QPointF(QCursor::pos());
+    return {position.x(), m_primaryHeight - position.y()};
 }
 
 QRect LinuxScreens::toDesktop(const QRectF &frame) const

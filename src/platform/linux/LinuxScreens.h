@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Screens.h"
+#include "platform/linux/X11PointerQuery.h"
 
 #include <QRect>
 
@@ -29,8 +30,10 @@ private:
     void reload();
     void watch(QScreen *screen);
 
+    mutable X11PointerQuery m_pointer;
     QList<ScreenDescription> m_screens;
     int m_mainIndex = -1;
+    double m_devicePixelRatio = 1;
     double m_primaryHeight = 0;
     double m_statusBarThickness = 32;
 };
