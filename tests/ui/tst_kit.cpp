@@ -214,15 +214,17 @@ void TestKit::timelineTicksOnlyWhileRunning()
     QCOMPARE(clock.activeTimerCount(), 0);
 
     timeline.setPaused(false);
+    QCOMPARE(timeline.timerInterval(), 0.034);
     clock.advance(1.0 + 1e-6);
-    QCOMPARE(ticks.count(), 30);
-    QVERIFY(qAbs(ticks.last().first().toDateTime().msecsTo(clock.now())) <= 2);
+    // Never more than 30 a second; each tick carries the date it fired at.
+    QCOMPARE(ticks.count(), 29);
+    QVERIFY(qAbs(ticks.last().first().toDateTime().msecsTo(clock.now().addMSecs(-14))) <= 1);
 
     timeline.setPaused(true);
     QVERIFY(!timeline.isTicking());
     QCOMPARE(clock.activeTimerCount(), 0);
     clock.advance(5);
-    QCOMPARE(ticks.count(), 30);
+    QCOMPARE(ticks.count(), 29);
 }
 
 void TestKit::everyUsedSymbolIsOneGlyphThatDrawsPixels()

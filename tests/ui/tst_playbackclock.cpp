@@ -127,7 +127,7 @@ void TestPlaybackClock::timelineTicksAtThirtyFramesOnlyWhileMoving()
     timeline.setPlaying(true);
     frames = 0;
     clock.advance(1.0 + 1e-6);
-    QCOMPARE(frames, 30);
+    QCOMPARE(frames, 29);
 
     timeline.setPlaying(false);
     frames = 0;

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tavelin {
 
@@ -14,6 +15,13 @@ FrameTimeline::FrameTimeline(Clock &clock, double minimumInterval, QObject *pare
 {
     m_timer->setSingleShot(false);
     connect(m_timer, &ClockTimer::timeout, this, [this] { Q_EMIT tick(m_clock.now()); });
+}
+
+double FrameTimeline::timerInterval() const
+{
+    // Timers count whole milliseconds: round up so 1/30 s never becomes 33 ms, which would
+    // tick a little more than 30 times a second.
+    return std::ceil(m_interval * 1000 - 1e-9) / 1000;
 }
 
 bool FrameTimeline::isTicking() const
@@ -29,7 +37,7 @@ void FrameTimeline::setPaused(bool paused)
     if (paused)
         m_timer->stop();
     else
-        m_timer->start(m_interval);
+        m_timer->start(timerInterval());
 }
 
 } // namespace Tavelin

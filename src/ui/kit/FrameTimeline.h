@@ -17,6 +17,8 @@ public:
     FrameTimeline(Clock &clock, double minimumInterval, QObject *parent = nullptr);
 
     double minimumInterval() const { return m_interval; }
+    // The interval the timer runs at: the minimum rounded up to a whole millisecond.
+    double timerInterval() const;
     bool isPaused() const { return m_paused; }
     // Whether a timer is scheduled (never while paused).
     bool isTicking() const;
