@@ -1,7 +1,14 @@
-// Times CodexProjects::refresh(), which reads Codex's database on the main thread, on
-// generated databases of 100 projects / 20,000 threads and 1,000 projects / 200,000
-// threads, with no index, with an index on threads(project_id), and with indexes on both
-// threads(project_id) and threads(cwd). One refresh should fit in one 60 Hz frame.
+// Times CodexProjects::refresh() on generated databases of 100 projects / 20,000 threads
+// and 1,000 projects / 200,000 threads, with no index, with an index on
+// threads(project_id), and with indexes on both threads(project_id) and threads(cwd).
+//
+// The database is read on a worker thread, so two figures matter: how long a refresh takes
+// until its result is published, and the longest time the main thread is kept from its
+// event loop meanwhile, which must fit in one 60 Hz frame. A 1 ms timer ticks on the main
+// thread; between two ticks the bench notes the wall time and the main thread's own CPU
+// time. The CPU time is what our code kept the thread busy; the wall time also holds any
+// time the scheduler gave other processes, which on a loaded machine can be far more.
+// Also timed: destroying the list while a read is under way, as on quitting the app.
 //
 // Each configuration runs in a child process so that one that takes minutes can be
 // stopped and reported as such instead of holding the whole run.
@@ -13,13 +20,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
+#include <time.h>
+#include <memory>
+#include <optional>
 #include <random>
 
 using namespace Tavelin;
@@ -29,9 +41,14 @@ namespace {
 
 constexpr double FrameBudgetMilliseconds = 16.0;
 constexpr int GenerationTimeoutMilliseconds = 180'000;
-constexpr int RefreshTimeoutMilliseconds = 60'000;
+// A refresh still running after this long is abandoned and reported as such.
+constexpr qint64 RefreshLimitMilliseconds = 60'000;
+// The child stops itself at the limit; this only catches one that hangs.
+constexpr int ChildTimeoutMilliseconds = RefreshLimitMilliseconds + 30'000;
 // A refresh slower than this is reported from a single run rather than a median.
 constexpr double SingleRunThresholdMilliseconds = 1000.0;
+// How long a read runs before the list is destroyed under it.
+constexpr int ReadBeforeDestroyingMilliseconds = 20;
 
 enum class Indexes { None, ProjectID, ProjectIDAndCwd };
 
@@ -99,17 +116,100 @@ void generate(const QString &path, const Configuration &configuration)
 
 struct Sample
 {
-    double wall;
-    double cpu;
+    std::optional<double> total; // absent when the refresh was abandoned at the limit
+    double busy; // most main-thread CPU time between two ticks
+    double gap; // longest wall time between two ticks
+    double cpu; // both threads
 };
 
+qint64 mainThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+double milliseconds(qint64 nanoseconds)
+{
+    return double(nanoseconds) / 1e6;
+}
+
+// Runs the event loop from refresh() until the result is published and one more tick has
+// passed, so that the time spent publishing counts towards the longest gap as well.
 Sample timedRefresh(CodexProjects &projects)
 {
-    QElapsedTimer timer;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    qint64 lastTick = 0;
+    qint64 lastTickCpu = 0;
+    qint64 longestGap = 0;
+    qint64 longestBusy = 0;
+    std::optional<qint64> published;
+    QObject::connect(&projects, &CodexProjects::refreshed, &loop, [&] { published = clock.nsecsElapsed(); });
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 nowCpu = mainThreadCpuNanoseconds();
+        longestGap = std::max(longestGap, now - lastTick);
+        longestBusy = std::max(longestBusy, nowCpu - lastTickCpu);
+        lastTick = now;
+        lastTickCpu = nowCpu;
+        if (published || now > RefreshLimitMilliseconds * 1'000'000)
+            loop.quit();
+    });
+
     const std::clock_t cpuStart = std::clock();
-    timer.start();
+    lastTickCpu = mainThreadCpuNanoseconds();
+    clock.start();
+    ticker.start();
     projects.refresh();
-    return {timer.nsecsElapsed() / 1e6, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
+    loop.exec();
+    return {published ? std::optional(milliseconds(*published)) : std::nullopt, milliseconds(longestBusy),
+            milliseconds(longestGap), double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
+}
+
+// Lets a read start, then times destroying the list, which stops the read and waits for it.
+double timedDestruction(std::unique_ptr<CodexProjects> projects)
+{
+    projects->refresh();
+    QEventLoop loop;
+    QTimer::singleShot(ReadBeforeDestroyingMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    QElapsedTimer timer;
+    timer.start();
+    projects.reset();
+    return milliseconds(timer.nsecsElapsed());
+}
+
+QString shown(double milliseconds)
+{
+    return QString::number(milliseconds, 'f', 1) + QStringLiteral(" ms");
+}
+
+double medianOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The main thread's figures over the given runs.
+QString mainThreadReport(const QList<Sample> &samples)
+{
+    QList<double> busy, gaps;
+    for (const Sample &sample : samples) {
+        busy.append(sample.busy);
+        gaps.append(sample.gap);
+    }
+    const double worstBusy = *std::max_element(busy.cbegin(), busy.cend());
+    const double worstGap = *std::max_element(gaps.cbegin(), gaps.cend());
+    return QStringLiteral("main thread busy at most %1 (median %2), %3 one frame (%4 ms); longest wall gap %5 "
+                          "(median %6)")
+        .arg(shown(worstBusy), shown(medianOf(busy)),
+             worstBusy <= FrameBudgetMilliseconds ? QStringLiteral("within") : QStringLiteral("over"))
+        .arg(FrameBudgetMilliseconds)
+        .arg(shown(worstGap), shown(medianOf(gaps)));
 }
 
 // Child: builds one database and prints "ready", then one result line.
@@ -126,26 +226,40 @@ int measure(const Configuration &configuration)
     Preferences preferences(directory.filePath(QStringLiteral("preferences.json")));
     PlatformContext platform;
     platform.preferences = &preferences;
-    CodexProjects projects(platform);
+    auto projects = std::make_unique<CodexProjects>(platform);
 
-    const Sample first = timedRefresh(projects);
+    const Sample first = timedRefresh(*projects);
+    if (!first.total) {
+        const double destroyed = timedDestruction(std::move(projects));
+        out << "refresh unfinished after " << RefreshLimitMilliseconds / 1000 << " s; meanwhile "
+            << mainThreadReport({first}) << "; destroying the list stopped the read in " << shown(destroyed) << '\n';
+        return 0;
+    }
     QList<Sample> samples{first};
-    if (first.wall < SingleRunThresholdMilliseconds) {
+    if (*first.total < SingleRunThresholdMilliseconds) {
         samples.clear(); // the first read warmed the page cache, as after the first expansion
         const int runs = configuration.projects <= 100 ? 21 : 7;
         for (int run = 0; run < runs; ++run)
-            samples.append(timedRefresh(projects));
+            samples.append(timedRefresh(*projects));
     }
-    if (projects.error() || projects.projects().size() != configuration.projects) {
-        out << "refresh failed: " << projects.error().value_or(QStringLiteral("wrong project count")) << '\n';
+    if (projects->error() || projects->projects().size() != configuration.projects) {
+        out << "refresh failed: " << projects->error().value_or(QStringLiteral("wrong project count")) << '\n';
         return 1;
     }
-    std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.wall < b.wall; });
-    const Sample median = samples.at(samples.size() / 2);
-    out << "median " << QString::number(median.wall, 'f', 1) << " ms (cpu " << QString::number(median.cpu, 'f', 1)
-        << " ms) over " << samples.size() << (samples.size() == 1 ? " run" : " runs") << ", "
-        << (median.wall <= FrameBudgetMilliseconds ? "within" : "over") << " one frame (" << FrameBudgetMilliseconds
-        << " ms)\n";
+    QList<double> totals, cpus;
+    for (const Sample &sample : samples) {
+        if (!sample.total) {
+            out << "a later refresh did not finish\n";
+            return 1;
+        }
+        totals.append(*sample.total);
+        cpus.append(sample.cpu);
+    }
+    out << "refresh median " << shown(medianOf(totals)) << " (cpu " << shown(medianOf(cpus)) << ") over "
+        << samples.size() << (samples.size() == 1 ? " run" : " runs") << "; " << mainThreadReport(samples);
+    if (medianOf(totals) > 2 * ReadBeforeDestroyingMilliseconds)
+        out << "; destroying the list mid-read took " << shown(timedDestruction(std::move(projects)));
+    out << '\n';
     return 0;
 }
 
@@ -162,10 +276,10 @@ QString runChild(const Configuration &configuration)
         return QStringLiteral("could not generate the database");
     }
     child.readLine(); // "ready"
-    if (!child.waitForFinished(RefreshTimeoutMilliseconds)) {
+    if (!child.waitForFinished(ChildTimeoutMilliseconds)) {
         child.kill();
         child.waitForFinished();
-        return QStringLiteral("one refresh took over %1 s; stopped").arg(RefreshTimeoutMilliseconds / 1000);
+        return QStringLiteral("no answer after %1 s; stopped").arg(ChildTimeoutMilliseconds / 1000);
     }
     return QString::fromUtf8(child.readAll()).trimmed();
 }

@@ -27,6 +27,9 @@ constexpr char ProjectsQuery[] =
     "ORDER BY p.position";
 
 constexpr int BusyTimeoutMilliseconds = 1000;
+// How many virtual machine steps pass between looks at the stop flag: often enough to stop
+// within a millisecond or so, rarely enough to cost nothing measurable.
+constexpr int StopCheckInterval = 1000;
 
 struct ConnectionCloser
 {
@@ -61,11 +64,18 @@ CodexProject projectFromRow(sqlite3_stmt *statement)
 }
 
 // A lock held by Codex while the schema is read makes preparing fail too; that is the
-// same transient condition as a busy step, not an unknown schema.
+// same transient condition as a busy step, not an unknown schema. So is a stop request
+// that arrives while the schema is read.
 bool isTransient(int result)
 {
     const int primary = result & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT;
+}
+
+// A non-zero answer interrupts the running statement.
+int stopRequested(void *stop)
+{
+    return static_cast<const std::atomic<bool> *>(stop)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 } // namespace
@@ -78,7 +88,7 @@ QUrl CodexDatabase::home()
     return QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/.codex"));
 }
 
-CodexDatabase::Result CodexDatabase::projects(const QUrl &file)
+CodexDatabase::Result CodexDatabase::projects(const QUrl &file, const std::atomic<bool> *stop)
 {
     // An empty name would make SQLite open a private temporary database instead, and a
     // relative one starting with "file:" could be read as a URI; an absolute path is neither.
@@ -93,6 +103,8 @@ CodexDatabase::Result CodexDatabase::projects(const QUrl &file)
     if (opened != SQLITE_OK)
         return CodexError::cannotOpen();
     sqlite3_busy_timeout(connection.get(), BusyTimeoutMilliseconds);
+    if (stop)
+        sqlite3_progress_handler(connection.get(), StopCheckInterval, stopRequested, const_cast<std::atomic<bool> *>(stop));
 
     sqlite3_stmt *rawStatement = nullptr;
     const int prepared = sqlite3_prepare_v2(connection.get(), ProjectsQuery, -1, &rawStatement, nullptr);

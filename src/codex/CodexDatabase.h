@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUrl>
 
+#include <atomic>
 #include <variant>
 
 namespace Tavelin {
@@ -21,9 +22,10 @@ public:
     static QUrl home();
 
     // Runs the project query against the database file. Synchronous; the connection is
-    // opened and closed within the call, and a lock held by Codex blocks it for at most
-    // about a second.
-    static Result projects(const QUrl &file);
+    // opened, used and closed on the calling thread, and a lock held by Codex blocks it for
+    // at most about a second. Setting *stop from another thread abandons a long query soon
+    // after, as the busy failure.
+    static Result projects(const QUrl &file, const std::atomic<bool> *stop = nullptr);
 };
 
 } // namespace Tavelin

@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 namespace Tavelin {
 
 namespace {
@@ -29,6 +31,14 @@ CodexProjects::CodexProjects(const PlatformContext &platform, QObject *parent)
 {
     if (m_platform.preferences)
         m_pinned = m_platform.preferences->stringList(PinnedKey).value_or(QStringList());
+    m_readers.setMaxThreadCount(1);
+}
+
+CodexProjects::~CodexProjects()
+{
+    // The reader uses this object until it has posted its result: stop its query and wait.
+    m_stopping = true;
+    m_readers.waitForDone();
 }
 
 void CodexProjects::setPinned(const QStringList &pinned)
@@ -53,13 +63,65 @@ QList<CodexProject> CodexProjects::favorites() const
 
 void CodexProjects::refresh()
 {
-    const CodexDatabase::Result result = CodexDatabase::projects(databaseFile());
+    // Expanding the card again while a long read runs must not stack reads up: one more
+    // read after the current one sees every change made until it starts.
+    if (m_readInFlight)
+        m_readAgain = true;
+    else
+        startRead();
+    updateRefreshing();
+}
+
+void CodexProjects::startRead()
+{
+    const quint64 generation = ++m_lastStarted;
+    m_readInFlight = generation;
+    const QUrl file = databaseFile();
+    m_readers.start([this, generation, file] {
+        CodexDatabase::Result result = CodexDatabase::projects(file, &m_stopping);
+        QMetaObject::invokeMethod(
+            this, [this, generation, result = std::move(result)] { readFinished(generation, result); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CodexProjects::readFinished(quint64 generation, const CodexDatabase::Result &result)
+{
+    m_readInFlight.reset();
+    if (std::exchange(m_readAgain, false))
+        startRead();
+    publish(generation, result);
+}
+
+void CodexProjects::publish(quint64 generation, const CodexDatabase::Result &result)
+{
+    const bool newest = generation > m_lastPublished;
+    if (newest) {
+        m_lastPublished = generation;
+        apply(result);
+    }
+    updateRefreshing();
+    if (newest)
+        Q_EMIT refreshed();
+}
+
+void CodexProjects::apply(const CodexDatabase::Result &result)
+{
     if (const auto *failure = std::get_if<CodexError>(&result)) {
         setError(failure->message);
         return;
     }
     setProjects(std::get<QList<CodexProject>>(result));
     setError(std::nullopt);
+}
+
+void CodexProjects::updateRefreshing()
+{
+    const bool refreshing = m_readAgain || (m_readInFlight && *m_readInFlight > m_lastPublished);
+    if (m_refreshing == refreshing)
+        return;
+    m_refreshing = refreshing;
+    Q_EMIT refreshingChanged();
 }
 
 void CodexProjects::toggle(const CodexProject &project)
@@ -74,7 +136,11 @@ void CodexProjects::toggle(const CodexProject &project)
 
 bool CodexProjects::open(const CodexProject &project)
 {
-    refresh();
+    // Opening is a deliberate action and must use the chat as it is now, so it reads here
+    // and then. A background read started earlier can no longer replace what this publishes,
+    // and a queued one was asked for before this read began.
+    m_readAgain = false;
+    publish(++m_lastStarted, CodexDatabase::projects(databaseFile()));
     if (m_error)
         return false;
 

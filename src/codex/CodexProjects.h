@@ -1,43 +1,65 @@
 #pragma once
 
+#include "codex/CodexDatabase.h"
 #include "codex/CodexProject.h"
 #include "platform/PlatformContext.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <atomic>
 #include <optional>
 
 namespace Tavelin {
 
 // The Codex projects, the user's pins and opening a project's latest chat.
+//
+// Reading Codex's database can take seconds on large histories, so refresh() reads on a
+// worker thread and publishes the result on this object's thread; all properties are only
+// ever touched there.
 class CodexProjects : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QList<Tavelin::CodexProject> projects READ projects NOTIFY projectsChanged)
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
     Q_PROPERTY(QStringList pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
     explicit CodexProjects(const PlatformContext &platform, QObject *parent = nullptr);
+    ~CodexProjects() override;
 
     QList<CodexProject> projects() const { return m_projects; }
     std::optional<QString> error() const { return m_error; }
     QStringList pinned() const { return m_pinned; }
     void setPinned(const QStringList &pinned);
     QList<CodexProject> favorites() const;
+    // A read has been asked for whose result is still to come.
+    bool refreshing() const { return m_refreshing; }
 
+    // Starts reading the projects in the background and returns at once; refreshed() follows
+    // when the result is published. Asking again while a read runs queues one more read.
     void refresh();
     void toggle(const CodexProject &project);
+    // Reads the projects on the calling thread first, so the chat opened is the latest one.
     bool open(const CodexProject &project);
 
 Q_SIGNALS:
     void projectsChanged();
     void errorChanged();
     void pinnedChanged();
+    void refreshingChanged();
+    // A read's result has been published to projects and error.
+    void refreshed();
 
 private:
+    void startRead();
+    void readFinished(quint64 generation, const CodexDatabase::Result &result);
+    void publish(quint64 generation, const CodexDatabase::Result &result);
+    void apply(const CodexDatabase::Result &result);
+    void updateRefreshing();
     const CodexProject *find(const QString &id) const;
     void setProjects(const QList<CodexProject> &projects);
     void setError(const std::optional<QString> &error);
@@ -46,6 +68,16 @@ private:
     QList<CodexProject> m_projects;
     std::optional<QString> m_error;
     QStringList m_pinned;
+    bool m_refreshing = false;
+
+    // Every read is numbered when it starts; a result older than the one on show is dropped.
+    quint64 m_lastStarted = 0;
+    quint64 m_lastPublished = 0;
+    std::optional<quint64> m_readInFlight;
+    bool m_readAgain = false;
+
+    std::atomic<bool> m_stopping = false;
+    QThreadPool m_readers;
 };
 
 } // namespace Tavelin

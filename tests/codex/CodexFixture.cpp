@@ -43,6 +43,8 @@ CodexFixture::CodexFixture(const QString &path, Schema schema)
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK)
         qFatal("cannot create %s", qPrintable(path));
+    // Tests change the database while a background read may be holding it.
+    sqlite3_busy_timeout(m_connection, 10000);
     execute(schemaFor(schema).constData());
 }
 

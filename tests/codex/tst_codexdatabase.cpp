@@ -66,6 +66,7 @@ private Q_SLOTS:
     void choosesLatestQualifyingThread_data();
     void choosesLatestQualifyingThread();
     void readsWriteAheadLogDatabases();
+    void stopRequestAbandonsTheRead();
 
 private:
     QString databasePath() const { return m_directory->filePath(QStringLiteral("state_5.sqlite")); }
@@ -336,6 +337,27 @@ void TestCodexDatabase::readsWriteAheadLogDatabases()
     projects = projectsOf(read());
     QCOMPARE(projects.size(), 1);
     QCOMPARE(projects.first().name, QStringLiteral("In the log"));
+}
+
+void TestCodexDatabase::stopRequestAbandonsTheRead()
+{
+    {
+        CodexFixture codex(databasePath());
+        codex.execute("BEGIN");
+        codex.addProject("p", "P", 0);
+        for (int index = 0; index < 500; ++index)
+            codex.addThread(Thread(QByteArray::number(index)).project("p").updated(index));
+        codex.execute("COMMIT");
+    }
+    const QUrl file = QUrl::fromLocalFile(databasePath());
+
+    const std::atomic<bool> stop = true;
+    QCOMPARE(errorOf(CodexDatabase::projects(file, &stop)), CodexError::busy());
+
+    const std::atomic<bool> carryOn = false;
+    const QList<CodexProject> projects = projectsOf(CodexDatabase::projects(file, &carryOn));
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects.first().threadID, QStringLiteral("499"));
 }
 
 QTEST_GUILESS_MAIN(TestCodexDatabase)

@@ -35,6 +35,14 @@ QStringList ids(const QList<CodexProject> &projects)
     return result;
 }
 
+// Asks for a refresh and waits until its result is published.
+bool refreshNow(CodexProjects &codex)
+{
+    QSignalSpy refreshed(&codex, &CodexProjects::refreshed);
+    codex.refresh();
+    return refreshed.wait();
+}
+
 } // namespace
 
 class TestCodexProjects : public QObject
@@ -46,6 +54,9 @@ private Q_SLOTS:
     void cleanup();
 
     void refreshKeepsTheLastGoodList();
+    void refreshesAskedDuringAReadRunOnceAfterIt();
+    void openOutranksAnEarlierRead();
+    void destroyingDuringAReadIsSafe();
     void pinsKeepTheirOrderAcrossRestarts();
     void vanishedPinStaysPinned();
     void openUsesTheRefreshedThread();
@@ -89,14 +100,19 @@ void TestCodexProjects::refreshKeepsTheLastGoodList()
     CodexProjects codex(m_platform->context());
     QSignalSpy projectsChanged(&codex, &CodexProjects::projectsChanged);
     QSignalSpy errorChanged(&codex, &CodexProjects::errorChanged);
+    QSignalSpy refreshed(&codex, &CodexProjects::refreshed);
 
     codex.refresh();
+    QVERIFY(codex.refreshing());
+    QCOMPARE(codex.error(), std::nullopt); // the read has not come back yet
+    QVERIFY(refreshed.wait());
+    QVERIFY(!codex.refreshing());
     QCOMPARE(codex.error(), CannotOpenDatabase);
     QVERIFY(codex.projects().isEmpty());
     QVERIFY(!QFile::exists(databasePath()));
 
     writeDatabase();
-    codex.refresh();
+    QVERIFY(refreshNow(codex));
     QCOMPARE(codex.error(), std::nullopt);
     const QList<CodexProject> expected = {
         {QStringLiteral("alpha"), QStringLiteral("Alpha"), QStringLiteral("/work/alpha"), QStringLiteral("a1"),
@@ -112,9 +128,61 @@ void TestCodexProjects::refreshKeepsTheLastGoodList()
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("not a database");
     text.close();
-    codex.refresh();
+    QVERIFY(refreshNow(codex));
     QCOMPARE(codex.error(), QStringLiteral("This Codex database version is not supported."));
     QCOMPARE(codex.projects(), expected);
+}
+
+void TestCodexProjects::refreshesAskedDuringAReadRunOnceAfterIt()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    QSignalSpy refreshed(&codex, &CodexProjects::refreshed);
+    QSignalSpy refreshingChanged(&codex, &CodexProjects::refreshingChanged);
+
+    codex.refresh();
+    CodexFixture(databasePath(), CodexFixture::Schema::Existing).addProject("gamma", "Gamma", 2);
+    codex.refresh();
+    codex.refresh();
+
+    QTRY_VERIFY(!codex.refreshing());
+    QCOMPARE(refreshed.size(), 2); // the read under way, then one more for both requests
+    QCOMPARE(refreshingChanged.size(), 2); // on once, off once
+    QCOMPARE(ids(codex.projects()),
+             (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
+}
+
+void TestCodexProjects::openOutranksAnEarlierRead()
+{
+    CodexProjects codex(m_platform->context());
+    QVERIFY(refreshNow(codex));
+    QCOMPARE(codex.error(), CannotOpenDatabase);
+    QSignalSpy errorChanged(&codex, &CodexProjects::errorChanged);
+    QSignalSpy refreshed(&codex, &CodexProjects::refreshed);
+
+    codex.refresh(); // likely still finds no database
+    writeDatabase();
+    QVERIFY(codex.open(withId("alpha")));
+    QCOMPARE(codex.error(), std::nullopt);
+    QCOMPARE(m_platform->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("codex://threads/a1"))});
+    QVERIFY(!codex.refreshing());
+
+    // A later refresh queues behind the earlier read, so waiting for it waits that one out.
+    codex.refresh();
+    QTRY_VERIFY(!codex.refreshing());
+    QCOMPARE(refreshed.size(), 2); // open's read and the last one: the earlier one was dropped
+    QCOMPARE(errorChanged.size(), 1);
+    QCOMPARE(codex.error(), std::nullopt);
+    QCOMPARE(ids(codex.projects()), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+}
+
+void TestCodexProjects::destroyingDuringAReadIsSafe()
+{
+    writeDatabase();
+    auto codex = std::make_unique<CodexProjects>(m_platform->context());
+    codex->refresh();
+    codex.reset();
+    QCoreApplication::processEvents(); // a result posted before the end finds nobody
 }
 
 void TestCodexProjects::pinsKeepTheirOrderAcrossRestarts()
@@ -125,7 +193,7 @@ void TestCodexProjects::pinsKeepTheirOrderAcrossRestarts()
         QVERIFY(codex.pinned().isEmpty());
         QVERIFY2(!QFile::exists(m_platform->preferencesPath()), "construction must not write the preference");
 
-        codex.refresh();
+        QVERIFY(refreshNow(codex));
         codex.toggle(withId("beta"));
         codex.toggle(withId("alpha"));
         QCOMPARE(codex.pinned(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
@@ -138,7 +206,7 @@ void TestCodexProjects::pinsKeepTheirOrderAcrossRestarts()
     CodexProjects restarted(m_platform->context());
     QCOMPARE(restarted.pinned(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
     QVERIFY(restarted.favorites().isEmpty()); // nothing read yet
-    restarted.refresh();
+    QVERIFY(refreshNow(restarted));
     QCOMPARE(ids(restarted.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
 
     restarted.toggle(withId("beta"));
@@ -152,7 +220,7 @@ void TestCodexProjects::vanishedPinStaysPinned()
     writeDatabase();
     CodexProjects codex(m_platform->context());
     codex.setPinned({QStringLiteral("gone"), QStringLiteral("alpha")});
-    codex.refresh();
+    QVERIFY(refreshNow(codex));
 
     QCOMPARE(ids(codex.favorites()), QStringList{QStringLiteral("alpha")});
     QCOMPARE(codex.pinned(), (QStringList{QStringLiteral("gone"), QStringLiteral("alpha")}));
@@ -165,7 +233,7 @@ void TestCodexProjects::openUsesTheRefreshedThread()
 {
     writeDatabase();
     CodexProjects codex(m_platform->context());
-    codex.refresh();
+    QVERIFY(refreshNow(codex));
     const CodexProject shown = codex.projects().first();
     QCOMPARE(shown.threadID, QStringLiteral("a1"));
 
@@ -226,7 +294,7 @@ void TestCodexProjects::openFailures()
     QCOMPARE(m_platform->urlOpener.opened.size(), linksOpened);
 
     // The message stays until a refresh succeeds.
-    codex.refresh();
+    QVERIFY(refreshNow(codex));
     if (situation == QLatin1String("no database"))
         QCOMPARE(codex.error(), message);
     else

@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/UrlOpener.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -53,9 +54,18 @@ void printProject(QTextStream &out, const CodexProject &project, bool pinned)
     out << '\n';
 }
 
+// The list is read in the background and published through the event loop.
+void refreshAndWait(CodexProjects &codex)
+{
+    QEventLoop loop;
+    QObject::connect(&codex, &CodexProjects::refreshed, &loop, &QEventLoop::quit);
+    codex.refresh();
+    loop.exec();
+}
+
 int listProjects(Invocation &call, CodexProjects &codex)
 {
-    codex.refresh();
+    refreshAndWait(codex);
     if (codex.error()) {
         call.err << *codex.error() << '\n';
         return Failure;
