@@ -93,10 +93,11 @@ void AppDelegate::createPanel()
 void AppDelegate::applyTransparency()
 {
     // Without a compositor transparent pixels are black: cut the window to the visible outline.
-    if (m_platform.appearance()->reduceTransparency())
-        m_surface->setBoundingRegion(m_view->frame().hitRegion());
-    else
-        m_surface->setBoundingRegion(std::nullopt);
+    // With one, the open card is glass: KWin blurs what lies behind it.
+    const NotchFrame frame = m_view->frame();
+    const bool opaque = m_platform.appearance()->reduceTransparency();
+    m_surface->setBoundingRegion(opaque ? std::optional<QRegion>(frame.hitRegion()) : std::nullopt);
+    m_surface->setBlurRegion(!opaque && frame.expanded ? std::optional<QRegion>(frame.hitRegion()) : std::nullopt);
 }
 
 void AppDelegate::subscribeToLayoutChanges()

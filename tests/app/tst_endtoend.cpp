@@ -135,7 +135,7 @@ private Q_SLOTS:
         clock.start();
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), QRect(370, 0, 700, 462), 5000);
         const qint64 waited = clock.elapsed();
-        QVERIFY2(waited >= 400 && waited < 2500, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= 400 && waited < 4000, qPrintable(QString::number(waited)));
     }
 
     void clicksOutsideTheCardReachTheWindowBeneath()

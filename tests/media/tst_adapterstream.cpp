@@ -8,6 +8,9 @@
 using Tavelin::AdapterCommands;
 using Tavelin::AdapterStream;
 
+
+// Generous: helper processes start slowly on a busy machine; passing tests never wait this long.
+constexpr int SlowProcessTimeout = 15000;
 namespace {
 
 // A child that prints what the Perl program prints, then exits with the given status.
@@ -57,7 +60,7 @@ void AdapterStreamTest::lines()
     QSignalSpy ended(&stream, &AdapterStream::ended);
     stream.start(QStringLiteral("/usr/bin/perl"), perl(program));
     QVERIFY(stream.isRunning());
-    QVERIFY(ended.wait(5000));
+    QVERIFY(ended.wait(SlowProcessTimeout));
     QCOMPARE(started.count(), 1);
     QCOMPARE(lines, expected);
     QVERIFY(!stream.isRunning());
@@ -89,7 +92,7 @@ void AdapterStreamTest::stopIsSilent()
     QSignalSpy ended(&stream, &AdapterStream::ended);
     QSignalSpy lines(&stream, &AdapterStream::lineRead);
     stream.start(QStringLiteral("/usr/bin/perl"), perl(QStringLiteral(R"($| = 1; print "one\n"; sleep 30)")));
-    QVERIFY(lines.wait(5000));
+    QVERIFY(lines.wait(SlowProcessTimeout));
     stream.stop();
     QVERIFY(!stream.isRunning());
     QTest::qWait(200);
@@ -101,14 +104,14 @@ void AdapterStreamTest::launchFailure()
     AdapterStream stream;
     QSignalSpy failed(&stream, &AdapterStream::launchFailed);
     stream.start(QStringLiteral("/nonexistent/perl"), {});
-    QVERIFY(failed.wait(5000));
+    QVERIFY(failed.wait(SlowProcessTimeout));
     QVERIFY(!failed.first().first().toString().isEmpty());
     QVERIFY(!stream.isRunning());
 
     AdapterCommands commands;
     QSignalSpy commandFailed(&commands, &AdapterCommands::launchFailed);
     commands.send(QStringLiteral("/nonexistent/perl"), {});
-    QVERIFY(commandFailed.wait(5000));
+    QVERIFY(commandFailed.wait(SlowProcessTimeout));
     QCOMPARE(commands.runningCount(), 0);
 }
 
@@ -130,7 +133,7 @@ void AdapterStreamTest::commandExitStatus()
     commands.send(QStringLiteral("/usr/bin/perl"), perl(program));
     commands.send(QStringLiteral("/usr/bin/perl"), perl(program));
     QCOMPARE(commands.runningCount(), 2);
-    QTRY_COMPARE(commands.runningCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(commands.runningCount(), 0, SlowProcessTimeout);
     QCOMPARE(refusals.count(), refused ? 2 : 0);
 }
 

@@ -43,7 +43,7 @@ public:
     }
 
     // Waits for a line whose payload satisfies the predicate; earlier lines are consumed.
-    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject &)> &accepts, int timeoutMs = 5000)
+    std::optional<QJsonObject> waitFor(const std::function<bool(const QJsonObject &)> &accepts, int timeoutMs = 15000)
     {
         std::optional<QJsonObject> found;
         (void)QTest::qWaitFor(

@@ -21,6 +21,9 @@
 #include <memory>
 #include <unistd.h>
 
+
+// Generous: helper processes start slowly on a busy machine; passing tests never wait this long.
+constexpr int SlowProcessTimeout = 15000;
 using namespace Tavelin;
 using Tavelin::Testing::FakePlatform;
 using Tavelin::Testing::TestMprisPlayerProcess;
@@ -169,9 +172,9 @@ void UniversalMediaTest::trackChangesReachTheSnapshot()
     QVERIFY(player);
     auto media = makeMedia();
     media->start();
-    QTRY_VERIFY(media->connected());
+    QTRY_VERIFY_WITH_TIMEOUT(media->connected(), SlowProcessTimeout);
     QCOMPARE(media->error(), std::nullopt);
-    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("First"));
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("First"), SlowProcessTimeout);
     QCOMPARE(media->snapshot()->artist, QStringLiteral("Band"));
     QCOMPARE(media->snapshot()->bundle, std::optional(QStringLiteral("org.example.Alpha")));
     QVERIFY(media->snapshot()->playing);
@@ -179,9 +182,9 @@ void UniversalMediaTest::trackChangesReachTheSnapshot()
     QCOMPARE(media->sourceName(), QStringLiteral("Alpha Player"));
 
     QVERIFY(player->command(QStringLiteral("track Second\tOther Band\t100")));
-    QTRY_COMPARE(media->snapshot()->title, QStringLiteral("Second"));
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot()->title, QStringLiteral("Second"), SlowProcessTimeout);
     QVERIFY(player->command(QStringLiteral("pause")));
-    QTRY_VERIFY(!media->snapshot()->playing);
+    QTRY_VERIFY_WITH_TIMEOUT(!media->snapshot()->playing, SlowProcessTimeout);
 }
 
 void UniversalMediaTest::commandsReachThePlayer()
@@ -190,7 +193,7 @@ void UniversalMediaTest::commandsReachThePlayer()
     QVERIFY(player);
     auto media = makeMedia();
     media->start();
-    QTRY_VERIFY(media->snapshot().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
     const std::pair<int, QString> commands[] = {{UniversalMedia::NextTrack, QStringLiteral("Next")},
                                                 {UniversalMedia::PreviousTrack, QStringLiteral("Previous")},
                                                 {UniversalMedia::TogglePlayPause, QStringLiteral("PlayPause")}};
@@ -198,10 +201,10 @@ void UniversalMediaTest::commandsReachThePlayer()
         media->send(command);
         QVERIFY2(player->waitForCall(method), qPrintable(method));
     }
-    QTRY_COMPARE(media->runningCommandCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(media->runningCommandCount(), 0, SlowProcessTimeout);
     QCOMPARE(media->error(), std::nullopt);
     // The play/pause toggle paused the player, and the stream says so.
-    QTRY_VERIFY(!media->snapshot()->playing);
+    QTRY_VERIFY_WITH_TIMEOUT(!media->snapshot()->playing, SlowProcessTimeout);
 }
 
 void UniversalMediaTest::playerQuittingClearsTheSystemSnapshot()
@@ -211,11 +214,11 @@ void UniversalMediaTest::playerQuittingClearsTheSystemSnapshot()
     writeBrowserRecord(false);
     auto media = makeMedia();
     media->start();
-    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Song"));
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Song"), SlowProcessTimeout);
 
     // The empty line clears the system state; the paused browser is what is left.
     player->quit();
-    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Browser Video"));
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Browser Video"), SlowProcessTimeout);
     QCOMPARE(media->snapshot()->rate, 0.0);
     QFile::remove(UniversalMedia::browserRecordPath());
     m_platform->clock.advance(2.0);
@@ -229,12 +232,12 @@ void UniversalMediaTest::adapterKilledKeepsTheLastTrack()
     QVERIFY(player);
     auto media = makeMedia();
     media->start();
-    QTRY_COMPARE(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Last Song"));
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Last Song"), SlowProcessTimeout);
 
     const QList<qint64> adapters = Testing::mprisAdapterChildren();
     QCOMPARE(adapters.size(), 1);
     ::kill(pid_t(adapters.first()), SIGKILL);
-    QTRY_COMPARE(media->error(), std::optional(UniversalMedia::connectionStoppedMessage()));
+    QTRY_COMPARE_WITH_TIMEOUT(media->error(), std::optional(UniversalMedia::connectionStoppedMessage()), SlowProcessTimeout);
     QVERIFY(!media->connected());
     QCOMPARE(media->snapshot()->title, QStringLiteral("Last Song"));
 
@@ -244,7 +247,7 @@ void UniversalMediaTest::adapterKilledKeepsTheLastTrack()
 
     // Reconnecting launches a fresh child.
     media->start();
-    QTRY_VERIFY(media->connected());
+    QTRY_VERIFY_WITH_TIMEOUT(media->connected(), SlowProcessTimeout);
     QCOMPARE(media->error(), std::nullopt);
 }
 
@@ -254,12 +257,12 @@ void UniversalMediaTest::stopWhileStreamingIsQuiet()
     QVERIFY(player);
     auto media = makeMedia();
     media->start();
-    QTRY_VERIFY(media->snapshot().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
     QSignalSpy errors(media.get(), &UniversalMedia::errorChanged);
     media->stop();
     QVERIFY(!media->connected());
     QCOMPARE(media->snapshot(), std::nullopt);
-    QTRY_VERIFY(Testing::mprisAdapterChildren().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(Testing::mprisAdapterChildren().isEmpty(), SlowProcessTimeout);
     QCOMPARE(errors.count(), 0);
     QCOMPARE(m_platform->clock.activeTimerCount(), 0);
 }
@@ -270,17 +273,17 @@ void UniversalMediaTest::refusedCommandSetsTheError()
     QVERIFY(player);
     auto media = makeMedia();
     media->start();
-    QTRY_VERIFY(media->snapshot().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
     QVERIFY(player->command(QStringLiteral("refuse")));
     media->send(UniversalMedia::NextTrack);
     QCOMPARE(media->runningCommandCount(), 1);
-    QTRY_COMPARE(media->error(), std::optional(UniversalMedia::commandRefusedMessage()));
+    QTRY_COMPARE_WITH_TIMEOUT(media->error(), std::optional(UniversalMedia::commandRefusedMessage()), SlowProcessTimeout);
     QCOMPARE(media->runningCommandCount(), 0);
 
     // A later success does not clear the message.
     QVERIFY(player->command(QStringLiteral("accept")));
     media->send(UniversalMedia::NextTrack);
-    QTRY_COMPARE(media->runningCommandCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(media->runningCommandCount(), 0, SlowProcessTimeout);
     QCOMPARE(media->error(), std::optional(UniversalMedia::commandRefusedMessage()));
 }
 
@@ -313,12 +316,12 @@ void UniversalMediaTest::browserChangeSignalIsReadAtOnce()
 
     writeBrowserRecord(true);
     postSourceChanged(QStringLiteral("org.vesperweb.native"), integerUserInfo);
-    QTRY_VERIFY(media->snapshot().has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
     QCOMPARE(media->snapshot()->title, QStringLiteral("Browser Video"));
 
     QFile::remove(UniversalMedia::browserRecordPath());
     postSourceChanged(QStringLiteral("org.vesperweb.native"), integerUserInfo);
-    QTRY_COMPARE(media->snapshot(), std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot(), std::nullopt, SlowProcessTimeout);
 }
 
 void UniversalMediaTest::pollIsTheSafetyNet()
@@ -358,7 +361,7 @@ void UniversalMediaTest::commandsForTheBrowserGoOverTheBus()
     media->start();
     QVERIFY(media->snapshot().has_value());
     media->send(UniversalMedia::NextTrack);
-    QTRY_COMPARE(listener.messages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listener.messages.size(), 1, SlowProcessTimeout);
     const QList<QVariant> arguments = listener.messages.first().arguments();
     QCOMPARE(arguments.value(0).toString(), QStringLiteral("org.vesperweb.native"));
     const QVariantMap userInfo = qdbus_cast<QVariantMap>(arguments.value(1));

@@ -45,6 +45,28 @@ void resetBoundingShape(QWidget *window)
 
 } // namespace
 
+void X11PanelSurface::setBlurRegion(const std::optional<QRegion> &region)
+{
+    if (m_appliedBlur && *m_appliedBlur == region)
+        return;
+    m_appliedBlur = region;
+    xcb_connection_t *c = X11::connection();
+    if (!c || !m_window)
+        return;
+    const xcb_atom_t property = X11::atom("_KDE_NET_WM_BLUR_BEHIND_REGION");
+    if (!region) {
+        xcb_delete_property(c, m_window->winId(), property);
+    } else {
+        // x, y, width, height of each rectangle, in device pixels.
+        QList<uint32_t> values;
+        for (const xcb_rectangle_t &rect : deviceRectangles(*region, m_window->devicePixelRatioF()))
+            values << uint32_t(rect.x) << uint32_t(rect.y) << rect.width << rect.height;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window->winId(), property, XCB_ATOM_CARDINAL, 32,
+                            values.size(), values.constData());
+    }
+    xcb_flush(c);
+}
+
 X11PanelSurface::X11PanelSurface(QWidget *window)
     : PanelSurface(window)
     , m_window(window)

@@ -32,6 +32,9 @@ public:
     // The visible outline when there is no compositor; no value removes the bounding shape.
     void setBoundingRegion(const std::optional<QRegion> &region);
 
+    // Asks KWin to blur what lies behind this part of the window; other window managers ignore it.
+    void setBlurRegion(const std::optional<QRegion> &region);
+
     // The input region last sent to the X server (for tests and diagnostics).
     QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }
 
@@ -43,6 +46,7 @@ private:
     QRegion m_hitRegion;
     std::optional<QRegion> m_appliedInput;
     std::optional<QRegion> m_appliedBounding;
+    std::optional<std::optional<QRegion>> m_appliedBlur;
 };
 
 } // namespace Tavelin
