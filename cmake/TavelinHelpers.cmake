@@ -16,12 +16,13 @@ function(tavelin_add_library name)
   endif()
 endfunction()
 
-# tavelin_add_test(NAME SOURCES file... LIBS lib... [GUI] [SERIAL] [TIMEOUT s] [LABELS label...])
+# tavelin_add_test(NAME SOURCES file... LIBS lib... [GUI] [SERIAL] [TIMEOUT s] [LOCKS name...] [LABELS label...])
 # A QtTest program run by CTest. Tests run headless (offscreen) unless GUI is given,
 # in which case they use the X display of the test environment. SERIAL tests run alone
-# (they move the shared pointer or take over the screen).
+# (they move the shared pointer or take over the screen). Tests that name the same LOCKS never
+# run at the same time (e.g. "mpris": they start media players on the shared session bus).
 function(tavelin_add_test name)
-  cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE tavelin_test_support Qt6::Test ${ARG_LIBS})
@@ -34,6 +35,9 @@ function(tavelin_add_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};TAVELIN_BUILD_DIR=${PROJECT_BINARY_DIR};TAVELIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     LABELS "${ARG_LABELS}")
+  if(ARG_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
   if(ARG_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()

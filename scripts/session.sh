@@ -52,7 +52,7 @@ Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp +extension RAN
   >"$session_dir/xvfb.log" 2>&1 &
 pids+=($!)
 display=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   if read -r -t 0.1 -u "$display_fd" display && [ -n "$display" ]; then
     break
   fi
