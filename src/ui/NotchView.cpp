@@ -79,6 +79,8 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     });
     connect(model->media(), &UniversalMedia::artworkChanged, this, &NotchView::updateCompactMusic);
     connect(model->codex(), &CodexProjects::pinnedChanged, model, &Model::updateContext);
+    // The project list arrives after a refresh returns: pinned projects may only now exist.
+    connect(model->codex(), &CodexProjects::projectsChanged, model, &Model::updateContext);
     connect(model, &Model::followActivityChanged, model, [model] {
         model->setManualSelection(false);
         model->updateContext();

@@ -39,7 +39,7 @@ PortalAppearance::PortalAppearance(QObject *parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(onSettingChanged(QDBusMessage)));
     readSetting(InterfaceNamespace, AnimationsKey);
     readSetting(AppearanceNamespace, ColorSchemeKey);
     watchCompositor();
@@ -86,9 +86,12 @@ void PortalAppearance::readSetting(const QString &nameSpace, const QString &key)
     });
 }
 
-void PortalAppearance::onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
+void PortalAppearance::onSettingChanged(const QDBusMessage &message)
 {
-    apply(nameSpace, key, value.variant());
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 3)
+        return;
+    apply(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2));
 }
 
 void PortalAppearance::apply(const QString &nameSpace, const QString &key, const QVariant &value)

@@ -3,7 +3,7 @@
 #include "platform/Appearance.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QDBusVariant>
+#include <QDBusMessage>
 
 #include <optional>
 
@@ -28,7 +28,7 @@ public:
     static ColorScheme schemeFrom(const QVariant &value);
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
+    void onSettingChanged(const QDBusMessage &message);
 
 private:
     void readSetting(const QString &nameSpace, const QString &key);
