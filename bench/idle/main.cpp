@@ -28,6 +28,19 @@ qint64 cpuTicks(qint64 pid)
     return fields.value(11).toLongLong() + fields.value(12).toLongLong();
 }
 
+// Nanoseconds the process's threads have run on a CPU, summed over its threads.
+qint64 cpuNanoseconds(qint64 pid)
+{
+    qint64 total = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile file(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
 qint64 residentKilobytes(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -58,14 +71,23 @@ QList<qint64> children(qint64 pid)
     return result;
 }
 
-// The peer: the plainest Qt program that polls the pointer twenty times a second.
-int runNaivePoll(int argc, char *argv[])
+// The peers: the plainest Qt program that polls the pointer twenty times a second, and one
+// whose timer does nothing at all (the floor of any 20 Hz poll on this machine).
+int runPeer(int argc, char *argv[], bool queryPointer)
 {
     QGuiApplication app(argc, argv);
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [] { QCursor::pos(); });
+    QObject::connect(&poll, &QTimer::timeout, &app, [queryPointer] {
+        if (queryPointer)
+            QCursor::pos();
+    });
     poll.start(50);
     return app.exec();
+}
+
+double elapsedSeconds(const QElapsedTimer &timer)
+{
+    return timer.elapsed() / 1000.0;
 }
 
 double cpuPercent(qint64 ticks, double seconds)
@@ -78,7 +100,9 @@ double cpuPercent(qint64 ticks, double seconds)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--naive-poll") == 0)
-        return runNaivePoll(argc, argv);
+        return runPeer(argc, argv, true);
+    if (argc > 1 && qstrcmp(argv[1], "--empty-timer") == 0)
+        return runPeer(argc, argv, false);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const double seconds = qEnvironmentVariable("TAVELIN_BENCH_SECONDS", QStringLiteral("30")).toDouble();
@@ -115,10 +139,16 @@ int main(int argc, char *argv[])
     QProcess peer;
     peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--naive-poll")});
     peer.waitForStarted();
+    QProcess floor;
+    floor.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty-timer")});
+    floor.waitForStarted();
 
     QThread::sleep(3); // let start-up work settle
     const qint64 pid = tavelin.processId();
     const qint64 peerBefore = cpuTicks(peer.processId());
+    const qint64 nsBefore = cpuNanoseconds(pid);
+    const qint64 peerNsBefore = cpuNanoseconds(peer.processId());
+    const qint64 floorNsBefore = cpuNanoseconds(floor.processId());
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     const QList<qint64> helpers = children(pid);
     QList<qint64> helperTicks;
@@ -131,6 +161,10 @@ int main(int argc, char *argv[])
     const double elapsed = window.elapsed() / 1000.0;
     const qint64 after = cpuTicks(pid);
     const qint64 peerAfter = cpuTicks(peer.processId());
+    const double nsToPercent = 100.0 / 1e9;
+    const double ours = (cpuNanoseconds(pid) - nsBefore) * nsToPercent / elapsedSeconds(window);
+    const double naive = (cpuNanoseconds(peer.processId()) - peerNsBefore) * nsToPercent / elapsedSeconds(window);
+    const double empty = (cpuNanoseconds(floor.processId()) - floorNsBefore) * nsToPercent / elapsedSeconds(window);
     qint64 helperDelta = 0;
     for (int i = 0; i < helpers.size(); ++i)
         helperDelta += std::max<qint64>(0, cpuTicks(helpers[i]) - helperTicks[i]);
@@ -144,6 +178,11 @@ int main(int argc, char *argv[])
     out << QStringLiteral("peer, a bare Qt program polling the pointer at 20 Hz: %1 % of one core (%2 ticks)\n")
                .arg(cpuPercent(peerAfter - peerBefore, elapsed), 0, 'f', 3)
                .arg(peerAfter - peerBefore);
+    out << QStringLiteral("measured on-CPU time (schedstat): tavelin %1 %, bare 20 Hz pointer poll %2 %, "
+                          "empty 20 Hz Qt timer %3 %\n")
+               .arg(ours, 0, 'f', 3)
+               .arg(naive, 0, 'f', 3)
+               .arg(empty, 0, 'f', 3);
     out << QStringLiteral("idle cpu of child processes (%1): %2 % of one core\n")
                .arg(helpers.size())
                .arg(cpuPercent(helperDelta, elapsed), 0, 'f', 3);
@@ -151,8 +190,10 @@ int main(int argc, char *argv[])
     out << QStringLiteral("start to first paint: %1 ms (goal <= 250 ms)\n").arg(firstPaint);
     out.flush();
 
-    peer.kill();
-    peer.waitForFinished();
+    for (QProcess *process : {&peer, &floor}) {
+        process->kill();
+        process->waitForFinished();
+    }
     tavelin.terminate();
     if (!tavelin.waitForFinished(5000))
         tavelin.kill();
