@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts Tavelin from a build tree. On a desktop it simply runs the app. With no display it
-# gives a short tour on a virtual screen instead: it starts the app there, rests the pointer
-# on the bar and takes it away again, and saves screenshots under out/tour/.
+# gives a short tour on a virtual screen instead: it starts the app there, plays a track on a
+# test player, rests the pointer on the bar and takes it away again, and saves screenshots
+# under out/tour/.
 set -uo pipefail
 
 build_dir="${1:-build/release}"
@@ -33,19 +34,30 @@ tour() {
 
   shoot() { import -window root "$out_dir/$1.png" && convert "$out_dir/$1.png" -crop 760x500+340+0 +repage "$out_dir/$1-top.png"; }
   shoot 1-collapsed
+
+  # A player starts a track: the bar shows it on both sides of the middle.
+  if [ -x "$player" ]; then
+    coproc PLAYER { "$player" tour org.example.TourPlayer; }
+    printf 'track Midnight Drive\tThe Tavelin Trio\t243\nplay\n' >&"${PLAYER[1]}"
+    sleep 2
+    shoot 2-playing
+  fi
+
   xdotool mousemove 720 12
   sleep 1.6
-  shoot 2-expanded
+  shoot 3-expanded
   xdotool mousemove 720 750
   sleep 1.8
-  shoot 3-collapsed-again
+  shoot 4-collapsed-again
 
+  [ -n "${PLAYER_PID:-}" ] && kill "$PLAYER_PID" 2>/dev/null
   kill "$app_pid" "$wallpaper" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   rm -f "$out_dir/.wallpaper.png"
 }
 export -f tour
-export app out_dir
+player="$build_dir/tests/test-mpris-player"
+export app out_dir player
 
 if ! scripts/session.sh --build "$build_dir" --wm bash -c tour; then
   echo "run: the tour did not complete" >&2

@@ -174,6 +174,9 @@ void NotchView::updateCompactMusic()
     m_compactMusic->setReduceMotion(m_appearance && m_appearance->reduceMotion());
     const QRectF bar((width() - m_model->compactWidth()) / 2, 0, m_model->compactWidth(), m_model->compactHeight());
     m_compactMusic->setGeometry(bar.toAlignedRect());
+    // The strip paints a full rectangle: keep the bar's rounded bottom corners.
+    const QRectF local(QPointF(0, 0), bar.size());
+    m_compactMusic->setMask(QRegion(NotchFrame::barPath(local).toFillPolygon().toPolygon(), Qt::WindingFill));
     m_compactMusic->show();
 }
 
