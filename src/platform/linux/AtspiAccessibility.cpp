@@ -1,7 +1,6 @@
 #include "platform/linux/AtspiAccessibility.h"
 
-#include "platform/linux/AtspiElement.h"
-#include "platform/linux/AtspiSession.h"
+#include "platform/linux/AtspiTreeReader.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,7 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <atspi/atspi.h>
+#include <mutex>
 
 namespace Tavelin {
 
@@ -104,23 +103,28 @@ bool AtspiAccessibility::openSettings(const QUrl &)
 
 QList<AccessibleApplication> AtspiAccessibility::applications(qint64 excludedProcessId)
 {
-    AtspiSession::Lock lock(AtspiSession::instance());
-    QList<AccessibleApplication> applications;
-    if (!lock.isConnected())
-        return applications;
-    lock.dispatchPending();
+    const QDBusConnection bus = accessibilityBus();
+    if (!bus.isConnected())
+        return {};
+    return AtspiTreeReader(bus).applications(excludedProcessId);
+}
 
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return applications;
-    AtspiElement desktopElement(desktop, AtspiElement::Kind::Node);
-    for (const AccessibleElementPtr &child : desktopElement.childrenLocked()) {
-        auto *node = static_cast<AtspiElement *>(child.get());
-        const std::optional<AccessibleApplication> application = node->asApplicationLocked(excludedProcessId);
-        if (application)
-            applications.append(*application);
-    }
-    return applications;
+QDBusConnection AtspiAccessibility::accessibilityBus()
+{
+    static std::mutex mutex;
+    std::lock_guard guard(mutex);
+    const QString name = QStringLiteral("tavelin-accessibility");
+    QDBusConnection bus(name);
+    if (bus.isConnected())
+        return bus;
+    // Not reached yet, or the bus launcher has restarted with a new address.
+    QDBusConnection::disconnectFromBus(name);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(BusService, BusPath, QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+        QDBus::Block, StatusReadTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return bus;
+    return QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name);
 }
 
 } // namespace Tavelin

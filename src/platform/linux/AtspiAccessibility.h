@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 
+#include <QDBusConnection>
 #include <QObject>
 
 namespace Tavelin {
@@ -9,7 +10,7 @@ namespace Tavelin {
 // The desktop's accessibility layer on Linux. Trust is the accessibility bus status
 // (org.a11y.Status IsEnabled): while it is off toolkits do not publish their trees. The
 // prompt switches it on; the settings link opens the desktop's accessibility settings.
-// Applications are the AT-SPI registry's children, read through libatspi.
+// Applications are the AT-SPI registry's children, read straight from the accessibility bus.
 class AtspiAccessibility final : public QObject, public Accessibility
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ private Q_SLOTS:
 
 private:
     void readStatusAsync();
+    // This process's connection to the accessibility bus, opened on first use.
+    static QDBusConnection accessibilityBus();
 
     bool m_enabled = false;
 };

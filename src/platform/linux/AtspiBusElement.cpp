@@ -1,0 +1,308 @@
+#include "platform/linux/AtspiBusElement.h"
+
+#include "platform/linux/AtspiElement.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+namespace Tavelin {
+
+namespace {
+
+namespace Names = AccessibleNames;
+
+const QString AccessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString ComponentInterface = QStringLiteral("org.a11y.atspi.Component");
+const QString ActionInterface = QStringLiteral("org.a11y.atspi.Action");
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+constexpr uint ScreenCoordinates = 0;
+// A bound on what one element may cost; far above what a menu bar strip holds.
+constexpr int ChildrenReadLimit = 1024;
+
+bool isReply(const QDBusMessage &reply)
+{
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
+// The first argument of a reply as a composite value of the given signature, if it is one.
+std::optional<QDBusArgument> compositeOf(const QDBusMessage &reply, const char *signature)
+{
+    if (!isReply(reply) || reply.arguments().constFirst().userType() != qMetaTypeId<QDBusArgument>())
+        return std::nullopt;
+    QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String(signature))
+        return std::nullopt;
+    return argument;
+}
+
+std::optional<QString> textOf(const QDBusMessage &reply)
+{
+    if (!isReply(reply))
+        return std::nullopt;
+    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+    if (value.userType() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QString> roleOf(const QDBusMessage &reply)
+{
+    if (!isReply(reply) || reply.arguments().constFirst().userType() != QMetaType::UInt)
+        return std::nullopt;
+    return AtspiElement::roleName(int(reply.arguments().constFirst().toUInt()));
+}
+
+std::optional<QRectF> extentsOf(const QDBusMessage &reply)
+{
+    const std::optional<QDBusArgument> composite = compositeOf(reply, "(iiii)");
+    if (!composite)
+        return std::nullopt;
+    const QDBusArgument &argument = *composite;
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRectF(x, y, width, height);
+}
+
+std::optional<QStringList> actionsOf(const QDBusMessage &reply)
+{
+    const std::optional<QDBusArgument> composite = compositeOf(reply, "a(sss)");
+    if (!composite)
+        return std::nullopt;
+    const QDBusArgument &argument = *composite;
+    QStringList names;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString name, description, keyBinding;
+        argument.beginStructure();
+        argument >> name >> description >> keyBinding;
+        argument.endStructure();
+        names.append(name);
+    }
+    argument.endArray();
+    return names;
+}
+
+struct Reference
+{
+    QString service;
+    QString path;
+};
+
+QList<Reference> referencesOf(const QDBusMessage &reply)
+{
+    QList<Reference> references;
+    const std::optional<QDBusArgument> composite = compositeOf(reply, "a(so)");
+    if (!composite)
+        return references;
+    const QDBusArgument &argument = *composite;
+    argument.beginArray();
+    while (!argument.atEnd() && references.size() < ChildrenReadLimit) {
+        Reference reference;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> reference.service >> path;
+        argument.endStructure();
+        reference.path = path.path();
+        references.append(reference);
+    }
+    argument.endArray();
+    return references;
+}
+
+AccessibleValue valueOrNothing(const std::optional<QString> &text)
+{
+    if (text)
+        return *text;
+    return std::monostate{};
+}
+
+} // namespace
+
+AtspiBusElement::AtspiBusElement(const QDBusConnection &bus, const QString &service, const QString &path)
+    : m_bus(bus)
+    , m_service(service)
+    , m_path(path)
+{
+}
+
+QDBusMessage AtspiBusElement::request(Field field) const
+{
+    const auto call = [this](const QString &interface, const QString &method) {
+        return QDBusMessage::createMethodCall(m_service, m_path, interface, method);
+    };
+    const auto property = [&call](const QString &name) {
+        QDBusMessage message = call(PropertiesInterface, QStringLiteral("Get"));
+        message << AccessibleInterface << name;
+        return message;
+    };
+    switch (field) {
+    case Field::Role:
+        return call(AccessibleInterface, QStringLiteral("GetRole"));
+    case Field::Extents: {
+        QDBusMessage message = call(ComponentInterface, QStringLiteral("GetExtents"));
+        message << ScreenCoordinates;
+        return message;
+    }
+    case Field::Children:
+        return call(AccessibleInterface, QStringLiteral("GetChildren"));
+    case Field::Actions:
+        return call(ActionInterface, QStringLiteral("GetActions"));
+    case Field::Name:
+        return property(QStringLiteral("Name"));
+    case Field::Description:
+        return property(QStringLiteral("Description"));
+    case Field::Identifier:
+        return property(QStringLiteral("AccessibleId"));
+    }
+    return {};
+}
+
+bool AtspiBusElement::knows(Field field) const
+{
+    switch (field) {
+    case Field::Role:
+        return m_role.has_value();
+    case Field::Extents:
+        return m_extents.has_value();
+    case Field::Children:
+        return m_children.has_value();
+    case Field::Actions:
+        return m_actions.has_value();
+    case Field::Name:
+        return m_name.has_value();
+    case Field::Description:
+        return m_description.has_value();
+    case Field::Identifier:
+        return m_identifier.has_value();
+    }
+    return false;
+}
+
+void AtspiBusElement::store(Field field, const QDBusMessage &reply)
+{
+    storeReply(field, reply);
+}
+
+void AtspiBusElement::storeMissing(Field field)
+{
+    storeReply(field, QDBusMessage());
+}
+
+void AtspiBusElement::storeReply(Field field, const QDBusMessage &reply) const
+{
+    switch (field) {
+    case Field::Role:
+        m_role = roleOf(reply);
+        break;
+    case Field::Extents:
+        m_extents = extentsOf(reply);
+        break;
+    case Field::Children: {
+        AccessibleElementList children;
+        for (const Reference &reference : referencesOf(reply)) {
+            children.append(m_factory ? m_factory(reference.service, reference.path)
+                                      : std::make_shared<AtspiBusElement>(m_bus, reference.service, reference.path));
+        }
+        m_children = children;
+        break;
+    }
+    case Field::Actions:
+        m_actions = actionsOf(reply);
+        break;
+    case Field::Name:
+        m_name = textOf(reply);
+        break;
+    case Field::Description:
+        m_description = textOf(reply);
+        break;
+    case Field::Identifier: {
+        // Toolkits that do not know accessible ids answer with an empty one; that is
+        // "no identifier" rather than an identifier that is empty.
+        std::optional<QString> identifier = textOf(reply);
+        if (identifier && identifier->isEmpty())
+            identifier.reset();
+        m_identifier = identifier;
+        break;
+    }
+    }
+}
+
+void AtspiBusElement::ensure(Field field) const
+{
+    if (!knows(field))
+        storeReply(field, m_bus.call(request(field), QDBus::Block, MessageTimeoutMs));
+}
+
+AccessibleValue AtspiBusElement::attribute(const QString &name) const
+{
+    if (name == Names::Role) {
+        if (m_application)
+            return QStringLiteral("AXApplication");
+        ensure(Field::Role);
+        return valueOrNothing(*m_role);
+    }
+    if (name == Names::Children || (name == Names::ExtrasMenuBar && m_application)) {
+        ensure(Field::Children);
+        return *m_children;
+    }
+    if (name == Names::Title) {
+        ensure(Field::Name);
+        return valueOrNothing(*m_name);
+    }
+    if (name == Names::Description) {
+        ensure(Field::Description);
+        return valueOrNothing(*m_description);
+    }
+    if (name == Names::Identifier) {
+        ensure(Field::Identifier);
+        return valueOrNothing(*m_identifier);
+    }
+    if (name == Names::Position || name == Names::Size) {
+        ensure(Field::Extents);
+        if (!*m_extents)
+            return std::monostate{};
+        if (name == Names::Position)
+            return (*m_extents)->topLeft();
+        return (*m_extents)->size();
+    }
+    return std::monostate{};
+}
+
+std::optional<QStringList> AtspiBusElement::actionNames() const
+{
+    if (m_application)
+        return QStringList();
+    ensure(Field::Actions);
+    if (!*m_actions)
+        return QStringList(); // no action interface
+    QStringList names;
+    for (const QString &name : std::as_const(**m_actions))
+        names.append(AtspiElement::actionName(name));
+    return names;
+}
+
+bool AtspiBusElement::performAction(const QString &name)
+{
+    if (m_application)
+        return false;
+    // Read afresh: the application may have changed its actions since the walk.
+    const std::optional<QStringList> current = actionsOf(m_bus.call(request(Field::Actions), QDBus::Block, MessageTimeoutMs));
+    if (!current)
+        return false;
+    qsizetype index = -1;
+    for (qsizetype candidate = 0; candidate < current->size() && index < 0; ++candidate) {
+        if (AtspiElement::actionName(current->at(candidate)) == name)
+            index = candidate;
+    }
+    if (index < 0)
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(m_service, m_path, ActionInterface, QStringLiteral("DoAction"));
+    message << int(index);
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, MessageTimeoutMs);
+    return isReply(reply) && reply.arguments().constFirst().toBool();
+}
+
+} // namespace Tavelin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/AccessibleElement.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QRectF>
+
+#include <functional>
+
+namespace Tavelin {
+
+// An AT-SPI accessible read straight from the accessibility bus, in the vocabulary of
+// AtspiElement. What it knows comes in two ways: AtspiTreeReader fills many elements at
+// once with replies to calls it sent together, and whatever is still unknown when asked
+// for is read then, with one blocking call. Either way a value is read once per element.
+// A call that fails or times out reads as a missing value.
+class AtspiBusElement final : public AccessibleElement
+{
+public:
+    enum class Field { Role, Extents, Children, Actions, Name, Description, Identifier };
+    static constexpr int MessageTimeoutMs = 100;
+
+    AtspiBusElement(const QDBusConnection &bus, const QString &service, const QString &path);
+
+    QString identity() const override { return m_service + QLatin1Char(':') + m_path; }
+    AccessibleValue attribute(const QString &name) const override;
+    std::optional<QStringList> actionNames() const override;
+    bool performAction(const QString &name) override;
+
+    const QString &service() const { return m_service; }
+    // An application element answers "AXExtrasMenuBar" with its top-level elements.
+    void setApplication(bool application) { m_application = application; }
+
+    // The call that reads field, and what to make of its reply (an error is a missing value).
+    QDBusMessage request(Field field) const;
+    void store(Field field, const QDBusMessage &reply);
+    void storeMissing(Field field);
+    bool knows(Field field) const;
+
+    // Known values, for the reader deciding what else to read.
+    QString roleName() const { return m_role.value_or(std::nullopt).value_or(QString()); }
+    std::optional<QRectF> extents() const { return m_extents.value_or(std::nullopt); }
+    AccessibleElementList children() const { return m_children.value_or(AccessibleElementList{}); }
+
+    // Where the reader files the children it creates, so an element shared by two parents
+    // is one object.
+    using Factory = std::function<std::shared_ptr<AtspiBusElement>(const QString &service, const QString &path)>;
+    void setFactory(Factory factory) { m_factory = std::move(factory); }
+
+private:
+    void ensure(Field field) const;
+    void storeReply(Field field, const QDBusMessage &reply) const;
+
+    QDBusConnection m_bus;
+    QString m_service;
+    QString m_path;
+    bool m_application = false;
+    Factory m_factory;
+
+    // Outer optional: read yet; inner: the value, when there is one. Filled on first use.
+    mutable std::optional<std::optional<QString>> m_role;
+    mutable std::optional<std::optional<QRectF>> m_extents;
+    mutable std::optional<AccessibleElementList> m_children;
+    mutable std::optional<std::optional<QStringList>> m_actions; // AT-SPI names, in the application's order
+    mutable std::optional<std::optional<QString>> m_name;
+    mutable std::optional<std::optional<QString>> m_description;
+    mutable std::optional<std::optional<QString>> m_identifier;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/AccessibleElement.h"
+#include "platform/linux/AtspiBusElement.h"
+
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QHash>
+#include <QSet>
+
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace Tavelin {
+
+// Lists the applications on the accessibility bus and reads ahead, for all of them at
+// once, what a menu bar walk will ask of their trees: roles and extents down to the walk's
+// depth, and titles, identifiers and actions of the controls near the top of the screen.
+// Calls go out to every application together and a few at a time to each, and their
+// replies are taken as they arrive, so the applications answer side by side and without
+// waiting for a round trip between calls. Anything not read ahead is read when it is asked for.
+//
+// An application that lets a call time out, or has left the bus, gets no further calls
+// from the reader: what it would have answered reads as missing.
+class AtspiTreeReader
+{
+public:
+    // How far a walk goes below a top-level element, and how many children it visits.
+    static constexpr int MaximumDepth = 3;
+    static constexpr int MaximumChildren = 128;
+    // Elements lower than this on the screen cannot be in a menu bar strip; they are not
+    // read ahead (a walk may still ask for them).
+    static constexpr double TopBand = 200;
+    // Calls out to one application at a time. The time-out of a call runs while it waits
+    // in the application's queue, so that queue is kept short: a call that times out
+    // means the application is not answering, not that it had much to answer.
+    static constexpr int CallsInFlight = 8;
+
+    explicit AtspiTreeReader(const QDBusConnection &bus);
+
+    // Any thread; blocks until the reading is done. The registry's applications in its
+    // order, without excludedProcessId.
+    QList<AccessibleApplication> applications(qint64 excludedProcessId);
+
+private:
+    using ElementPtr = std::shared_ptr<AtspiBusElement>;
+    using Field = AtspiBusElement::Field;
+    using Handler = std::function<void(const QDBusMessage &)>;
+
+    struct Call
+    {
+        QDBusMessage message;
+        Handler handler;
+    };
+    struct Pending
+    {
+        QDBusPendingCall call;
+        Handler handler;
+    };
+    // The calls to one application: a few at a time are out, the rest wait their turn.
+    struct Channel
+    {
+        std::deque<Call> waiting;
+        std::deque<Pending> outstanding;
+    };
+
+    void send(const QString &service, const QDBusMessage &message, Handler handler);
+    void pump(const QString &service, Channel &channel);
+    void fetch(const ElementPtr &element, Field field, const std::function<void()> &then = {});
+    void waitForReplies();
+
+    ElementPtr elementFor(const QString &service, const QString &path);
+    void readApplication(const ElementPtr &application, qint64 excludedProcessId, AccessibleApplication &entry);
+    void readNode(const ElementPtr &element, int depth);
+    void readChildren(const ElementPtr &element, int depth);
+    void readControl(const ElementPtr &element);
+
+    QDBusConnection m_bus;
+    std::map<QString, Channel> m_channels;
+    QSet<QString> m_silent;
+    QHash<QString, ElementPtr> m_elements;
+};
+
+} // namespace Tavelin
