@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace Tavelin;
@@ -115,6 +116,7 @@ private Q_SLOTS:
     void init()
     {
         platform = std::make_unique<FakePlatform>();
+        screens.list = FakeScreens().list;
         PlatformContext context = platform->context();
         context.screens = &screens;
         context.accessibility = accessibility.get();
@@ -151,6 +153,26 @@ private Q_SLOTS:
         platform->clock.advance(MenuOverflow::ActivationDelay);
         QTRY_COMPARE(overflow->error(),
                      std::optional(QStringLiteral("Could not open Alpha. Refresh controls or use its menu bar icon.")));
+    }
+
+    // With no screen the strip reaches 10000 points, past the edge of the X screen, so the
+    // controls beyond that edge are read one by one when the walk asks for them.
+    void controlsPastTheXScreenAreReadOnDemand()
+    {
+        screens.list.clear();
+        QStringList names;
+        for (int index = 0; index < 24; ++index)
+            names.append(QStringLiteral("C%1").arg(index));
+        StripApp app;
+        QVERIFY(app.start(names));
+        QVERIFY(std::any_of(app.frames.cbegin(), app.frames.cend(), [](const QRectF &frame) { return frame.x() >= 1440; }));
+
+        const QList<OverflowItem> items = itemsOf(app, int(names.size()));
+        QCOMPARE(items.size(), names.size());
+        for (qsizetype index = 0; index < items.size(); ++index) {
+            QCOMPARE(items.at(index).title, names.at(index));
+            QCOMPARE(items.at(index).x, app.frames.value(names.at(index)).x());
+        }
     }
 
     void unresponsiveApplicationIsBounded()

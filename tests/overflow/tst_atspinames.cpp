@@ -1,5 +1,5 @@
 // How AT-SPI roles and action names read in the vocabulary the discovery uses.
-#include "platform/linux/AtspiElement.h"
+#include "platform/linux/AtspiBusElement.h"
 
 #include <QTest>
 
@@ -30,7 +30,7 @@ private Q_SLOTS:
     {
         QFETCH(int, role);
         QFETCH(QString, name);
-        QCOMPARE(AtspiElement::roleName(role), name);
+        QCOMPARE(AtspiBusElement::roleName(role), name);
     }
 
     void actions_data()
@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, atspi);
         QFETCH(QString, name);
-        QCOMPARE(AtspiElement::actionName(atspi), name);
+        QCOMPARE(AtspiBusElement::actionName(atspi), name);
     }
 };
 

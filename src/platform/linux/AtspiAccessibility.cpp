@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <mutex>
 
 namespace Tavelin {
@@ -106,7 +109,47 @@ QList<AccessibleApplication> AtspiAccessibility::applications(qint64 excludedPro
     const QDBusConnection bus = accessibilityBus();
     if (!bus.isConnected())
         return {};
-    return AtspiTreeReader(bus).applications(excludedProcessId);
+    AtspiTreeReader reader(bus);
+    if (const std::optional<int> width = desktopWidth())
+        reader.setDesktopRightEdge(*width);
+    return reader.applications(excludedProcessId);
+}
+
+std::optional<int> AtspiAccessibility::desktopWidth()
+{
+    // A connection of our own: the application's may not exist (no GUI) and xcb may be
+    // used from any thread.
+    struct Display
+    {
+        xcb_connection_t *connection = nullptr;
+        xcb_window_t root = XCB_WINDOW_NONE;
+    };
+    static const Display display = [] {
+        int screenNumber = 0;
+        xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return Display{};
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (; screens.rem > 0 && screenNumber > 0; --screenNumber)
+            xcb_screen_next(&screens);
+        if (screens.rem == 0) {
+            xcb_disconnect(connection);
+            return Display{};
+        }
+        return Display{connection, screens.data->root};
+    }();
+    if (!display.connection)
+        return std::nullopt;
+    // Asked every time: the desktop grows and shrinks as monitors come and go.
+    std::optional<int> width;
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(display.connection, xcb_get_geometry(display.connection, display.root), nullptr);
+    if (geometry)
+        width = geometry->width;
+    std::free(geometry);
+    return width;
 }
 
 QDBusConnection AtspiAccessibility::accessibilityBus()

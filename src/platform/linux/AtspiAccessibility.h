@@ -29,6 +29,8 @@ private:
     void readStatusAsync();
     // This process's connection to the accessibility bus, opened on first use.
     static QDBusConnection accessibilityBus();
+    // The width of the X screen that holds every monitor, when there is one.
+    static std::optional<int> desktopWidth();
 
     bool m_enabled = false;
 };

@@ -1,10 +1,12 @@
 #include "platform/linux/AtspiBusElement.h"
 
-#include "platform/linux/AtspiElement.h"
-
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+
+#include <atspi/atspi.h>
+
+#include <memory>
 
 namespace Tavelin {
 
@@ -50,7 +52,7 @@ std::optional<QString> roleOf(const QDBusMessage &reply)
 {
     if (!isReply(reply) || reply.arguments().constFirst().userType() != QMetaType::UInt)
         return std::nullopt;
-    return AtspiElement::roleName(int(reply.arguments().constFirst().toUInt()));
+    return AtspiBusElement::roleName(int(reply.arguments().constFirst().toUInt()));
 }
 
 std::optional<QRectF> extentsOf(const QDBusMessage &reply)
@@ -126,6 +128,39 @@ AtspiBusElement::AtspiBusElement(const QDBusConnection &bus, const QString &serv
     , m_service(service)
     , m_path(path)
 {
+}
+
+QString AtspiBusElement::roleName(int atspiRole)
+{
+    switch (atspiRole) {
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+        return Names::ButtonRole;
+    case ATSPI_ROLE_MENU:
+        return Names::MenuButtonRole;
+    case ATSPI_ROLE_MENU_ITEM:
+        return Names::MenuBarItemRole;
+    case ATSPI_ROLE_MENU_BAR:
+        return Names::MenuBarRole;
+    case ATSPI_ROLE_APPLICATION:
+        return QStringLiteral("AXApplication");
+    case ATSPI_ROLE_INVALID:
+        return {};
+    default: {
+        std::unique_ptr<gchar, decltype(&g_free)> name(atspi_role_get_name(static_cast<AtspiRole>(atspiRole)), g_free);
+        return name ? QString::fromUtf8(name.get()) : QString();
+    }
+    }
+}
+
+QString AtspiBusElement::actionName(const QString &atspiAction)
+{
+    const QString folded = atspiAction.toLower();
+    if (folded == QLatin1String("press") || folded == QLatin1String("click") || folded == QLatin1String("activate"))
+        return Names::PressAction;
+    if (folded == QLatin1String("showmenu") || folded == QLatin1String("popup"))
+        return Names::ShowMenuAction;
+    return atspiAction;
 }
 
 QDBusMessage AtspiBusElement::request(Field field) const
@@ -280,7 +315,7 @@ std::optional<QStringList> AtspiBusElement::actionNames() const
         return QStringList(); // no action interface
     QStringList names;
     for (const QString &name : std::as_const(**m_actions))
-        names.append(AtspiElement::actionName(name));
+        names.append(actionName(name));
     return names;
 }
 
@@ -294,7 +329,7 @@ bool AtspiBusElement::performAction(const QString &name)
         return false;
     qsizetype index = -1;
     for (qsizetype candidate = 0; candidate < current->size() && index < 0; ++candidate) {
-        if (AtspiElement::actionName(current->at(candidate)) == name)
+        if (actionName(current->at(candidate)) == name)
             index = candidate;
     }
     if (index < 0)

@@ -10,8 +10,15 @@
 
 namespace Tavelin {
 
-// An AT-SPI accessible read straight from the accessibility bus, in the vocabulary of
-// AtspiElement. What it knows comes in two ways: AtspiTreeReader fills many elements at
+// An AT-SPI accessible read straight from the accessibility bus, seen through the macOS
+// vocabulary the discovery speaks: push and toggle buttons are "AXButton", menus
+// "AXMenuButton", menu items "AXMenuBarItem"; "press", "click" and "activate" are "AXPress",
+// "showmenu" and "popup" "AXShowMenu"; screen extents are "AXPosition" and "AXSize"; name,
+// description and accessible id are "AXTitle", "AXDescription" and "AXIdentifier". An
+// application element answers "AXExtrasMenuBar" with all its top-level elements (panels
+// are ordinary applications).
+//
+// What it knows comes in two ways: AtspiTreeReader fills many elements at
 // once with replies to calls it sent together, and whatever is still unknown when asked
 // for is read then, with one blocking call. Either way a value is read once per element.
 // A call that fails or times out reads as a missing value.
@@ -27,6 +34,10 @@ public:
     AccessibleValue attribute(const QString &name) const override;
     std::optional<QStringList> actionNames() const override;
     bool performAction(const QString &name) override;
+
+    static QString roleName(int atspiRole);
+    // The macOS name of an AT-SPI action, or the name itself when it has none.
+    static QString actionName(const QString &atspiAction);
 
     const QString &service() const { return m_service; }
     // An application element answers "AXExtrasMenuBar" with its top-level elements.

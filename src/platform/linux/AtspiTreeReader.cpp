@@ -34,6 +34,21 @@ bool isSilence(const QDBusMessage &reply)
     }
 }
 
+// A reply that says the toolkit does not have what was asked for, on any element.
+bool lacksProperty(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return false;
+    switch (QDBusError(reply).type()) {
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownProperty:
+    case QDBusError::UnknownMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QDBusMessage processIdRequest(const QString &service)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -132,7 +147,8 @@ void AtspiTreeReader::readNode(const ElementPtr &element, int depth)
     fetch(element, Field::Extents, [this, element, depth] {
         const std::optional<QRectF> extents = element->extents();
         if (isControlRole(element->roleName())) {
-            if (extents && extents->x() >= 0 && extents->y() >= 0 && extents->y() < TopBand && extents->width() > 0)
+            if (extents && extents->x() >= 0 && extents->x() < m_desktopRightEdge && extents->y() >= 0
+                && extents->y() < TopBand && extents->width() > 0)
                 readControl(element);
             return;
         }
@@ -155,8 +171,29 @@ void AtspiTreeReader::readChildren(const ElementPtr &element, int depth)
 
 void AtspiTreeReader::readControl(const ElementPtr &element)
 {
-    for (const Field field : {Field::Actions, Field::Description, Field::Name, Field::Identifier})
+    for (const Field field : {Field::Actions, Field::Description, Field::Name})
         fetch(element, field);
+    readIdentifier(element);
+}
+
+void AtspiTreeReader::readIdentifier(const ElementPtr &element)
+{
+    // A toolkit without the property answers the same for every element, which would
+    // otherwise be a call per control for nothing.
+    const QString service = element->service();
+    const auto wanted = [this, service] { return !m_withoutIdentifiers.contains(service); };
+    if (m_silent.contains(service) || !wanted()) {
+        element->storeMissing(Field::Identifier);
+        return;
+    }
+    send(
+        service, element->request(Field::Identifier),
+        [this, element, service](const QDBusMessage &reply) {
+            element->store(Field::Identifier, reply);
+            if (lacksProperty(reply))
+                m_withoutIdentifiers.insert(service);
+        },
+        wanted);
 }
 
 void AtspiTreeReader::fetch(const ElementPtr &element, Field field, const std::function<void()> &then)
@@ -174,10 +211,11 @@ void AtspiTreeReader::fetch(const ElementPtr &element, Field field, const std::f
     });
 }
 
-void AtspiTreeReader::send(const QString &service, const QDBusMessage &message, Handler handler)
+void AtspiTreeReader::send(const QString &service, const QDBusMessage &message, Handler handler,
+                           std::function<bool()> stillWanted)
 {
     Channel &channel = m_channels[service];
-    channel.waiting.push_back({message, std::move(handler)});
+    channel.waiting.push_back({message, std::move(handler), std::move(stillWanted)});
     pump(service, channel);
 }
 
@@ -186,7 +224,7 @@ void AtspiTreeReader::pump(const QString &service, Channel &channel)
     while (!channel.waiting.empty() && channel.outstanding.size() < CallsInFlight) {
         Call call = std::move(channel.waiting.front());
         channel.waiting.pop_front();
-        if (m_silent.contains(service))
+        if (m_silent.contains(service) || (call.stillWanted && !call.stillWanted()))
             call.handler(QDBusMessage()); // read as missing
         else
             channel.outstanding.push_back({m_bus.asyncCall(call.message, AtspiBusElement::MessageTimeoutMs), std::move(call.handler)});

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace Tavelin {
@@ -35,9 +36,13 @@ public:
     // Calls out to one application at a time. The time-out of a call runs while it waits
     // in the application's queue, so that queue is kept short: a call that times out
     // means the application is not answering, not that it had much to answer.
-    static constexpr int CallsInFlight = 8;
+    static constexpr int CallsInFlight = 4;
 
     explicit AtspiTreeReader(const QDBusConnection &bus);
+
+    // The right edge of the whole desktop: controls beyond it are on no screen and are not
+    // read ahead. Unbounded unless set.
+    void setDesktopRightEdge(double rightEdge) { m_desktopRightEdge = rightEdge; }
 
     // Any thread; blocks until the reading is done. The registry's applications in its
     // order, without excludedProcessId.
@@ -52,6 +57,7 @@ private:
     {
         QDBusMessage message;
         Handler handler;
+        std::function<bool()> stillWanted; // asked just before sending; unset: always
     };
     struct Pending
     {
@@ -65,7 +71,8 @@ private:
         std::deque<Pending> outstanding;
     };
 
-    void send(const QString &service, const QDBusMessage &message, Handler handler);
+    void send(const QString &service, const QDBusMessage &message, Handler handler,
+              std::function<bool()> stillWanted = {});
     void pump(const QString &service, Channel &channel);
     void fetch(const ElementPtr &element, Field field, const std::function<void()> &then = {});
     void waitForReplies();
@@ -75,10 +82,13 @@ private:
     void readNode(const ElementPtr &element, int depth);
     void readChildren(const ElementPtr &element, int depth);
     void readControl(const ElementPtr &element);
+    void readIdentifier(const ElementPtr &element);
 
     QDBusConnection m_bus;
+    double m_desktopRightEdge = std::numeric_limits<double>::infinity();
     std::map<QString, Channel> m_channels;
     QSet<QString> m_silent;
+    QSet<QString> m_withoutIdentifiers; // toolkits that do not know accessible ids
     QHash<QString, ElementPtr> m_elements;
 };
 
