@@ -3,6 +3,8 @@
 #include <QDBusError>
 #include <QDBusMessage>
 
+#include <algorithm>
+
 namespace Tavelin {
 
 namespace {
@@ -17,36 +19,23 @@ bool isControlRole(const QString &role)
     return role == Names::ButtonRole || role == Names::MenuButtonRole || role == Names::MenuBarItemRole;
 }
 
+bool isErrorOf(const QDBusMessage &reply, std::initializer_list<QDBusError::ErrorType> types)
+{
+    return reply.type() == QDBusMessage::ErrorMessage
+        && std::find(types.begin(), types.end(), QDBusError(reply).type()) != types.end();
+}
+
 // A reply that says the application will not answer anything else either.
 bool isSilence(const QDBusMessage &reply)
 {
-    if (reply.type() != QDBusMessage::ErrorMessage)
-        return false;
-    switch (QDBusError(reply).type()) {
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-    case QDBusError::ServiceUnknown:
-    case QDBusError::Disconnected:
-        return true;
-    default:
-        return false;
-    }
+    return isErrorOf(reply, {QDBusError::NoReply, QDBusError::Timeout, QDBusError::TimedOut, QDBusError::ServiceUnknown,
+                             QDBusError::Disconnected});
 }
 
 // A reply that says the toolkit does not have what was asked for, on any element.
 bool lacksProperty(const QDBusMessage &reply)
 {
-    if (reply.type() != QDBusMessage::ErrorMessage)
-        return false;
-    switch (QDBusError(reply).type()) {
-    case QDBusError::UnknownInterface:
-    case QDBusError::UnknownProperty:
-    case QDBusError::UnknownMethod:
-        return true;
-    default:
-        return false;
-    }
+    return isErrorOf(reply, {QDBusError::UnknownInterface, QDBusError::UnknownProperty, QDBusError::UnknownMethod});
 }
 
 QDBusMessage processIdRequest(const QString &service)
@@ -78,9 +67,7 @@ QList<AccessibleApplication> AtspiTreeReader::applications(qint64 excludedProces
     registry.setFactory([this](const QString &service, const QString &path) {
         auto application = std::make_shared<AtspiBusElement>(m_bus, service, path);
         application->setApplication(true);
-        application->setFactory([this](const QString &childService, const QString &childPath) {
-            return elementFor(childService, childPath);
-        });
+        application->setFactory(elementFactory());
         return application;
     });
     registry.store(Field::Children, m_bus.call(registry.request(Field::Children), QDBus::Block, AtspiBusElement::MessageTimeoutMs));
@@ -130,19 +117,24 @@ AtspiTreeReader::ElementPtr AtspiTreeReader::elementFor(const QString &service, 
     ElementPtr &element = m_elements[identity];
     if (!element) {
         element = std::make_shared<AtspiBusElement>(m_bus, service, path);
-        element->setFactory([this](const QString &childService, const QString &childPath) {
-            return elementFor(childService, childPath);
-        });
+        element->setFactory(elementFactory());
     }
     return element;
+}
+
+AtspiBusElement::Factory AtspiTreeReader::elementFactory()
+{
+    return [this](const QString &service, const QString &path) { return elementFor(service, path); };
 }
 
 void AtspiTreeReader::readNode(const ElementPtr &element, int depth)
 {
     // Shared elements and cycles: the first sighting is the shallowest, as the reading
     // goes level by level.
-    if (element->knows(Field::Role))
+    const QString identity = element->identity();
+    if (m_nodesRead.contains(identity))
         return;
+    m_nodesRead.insert(identity);
     fetch(element, Field::Role);
     fetch(element, Field::Extents, [this, element, depth] {
         const std::optional<QRectF> extents = element->extents();
@@ -227,31 +219,49 @@ void AtspiTreeReader::pump(const QString &service, Channel &channel)
         if (m_silent.contains(service) || (call.stillWanted && !call.stillWanted()))
             call.handler(QDBusMessage()); // read as missing
         else
-            channel.outstanding.push_back({m_bus.asyncCall(call.message, AtspiBusElement::MessageTimeoutMs), std::move(call.handler)});
+            channel.outstanding.push_back(
+                {m_bus.asyncCall(call.message, AtspiBusElement::MessageTimeoutMs), std::move(call.handler), m_sent++});
     }
 }
 
 void AtspiTreeReader::waitForReplies()
 {
-    // One reply from each application in turn; the others keep working meanwhile. Replies
-    // of one application are handled in the order of the calls.
-    bool busy = true;
-    while (busy) {
-        busy = false;
+    // Replies are handled as they arrive, those of one application in the order of its
+    // calls. Only when none has arrived does the reader wait, for the oldest call, so that
+    // a slow application holds up nobody else.
+    for (;;) {
+        Channel *oldest = nullptr;
+        QString oldestService;
+        bool handled = false;
         for (auto &[service, channel] : m_channels) {
             if (channel.outstanding.empty())
                 continue;
-            busy = true;
-            Pending pending = std::move(channel.outstanding.front());
-            channel.outstanding.pop_front();
-            pending.call.waitForFinished();
-            const QDBusMessage reply = pending.call.reply();
-            if (isSilence(reply))
-                m_silent.insert(service);
-            pending.handler(reply);
-            pump(service, channel);
+            if (channel.outstanding.front().call.isFinished()) {
+                handleFirstReply(service, channel);
+                handled = true;
+            } else if (!oldest || channel.outstanding.front().sequence < oldest->outstanding.front().sequence) {
+                oldest = &channel;
+                oldestService = service;
+            }
         }
+        if (handled)
+            continue;
+        if (!oldest)
+            return;
+        handleFirstReply(oldestService, *oldest);
     }
+}
+
+void AtspiTreeReader::handleFirstReply(const QString &service, Channel &channel)
+{
+    Pending pending = std::move(channel.outstanding.front());
+    channel.outstanding.pop_front();
+    pending.call.waitForFinished();
+    const QDBusMessage reply = pending.call.reply();
+    if (isSilence(reply))
+        m_silent.insert(service);
+    pending.handler(reply);
+    pump(service, channel);
 }
 
 } // namespace Tavelin

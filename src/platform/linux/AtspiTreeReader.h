@@ -63,6 +63,7 @@ private:
     {
         QDBusPendingCall call;
         Handler handler;
+        quint64 sequence; // order of sending, across applications
     };
     // The calls to one application: a few at a time are out, the rest wait their turn.
     struct Channel
@@ -76,8 +77,10 @@ private:
     void pump(const QString &service, Channel &channel);
     void fetch(const ElementPtr &element, Field field, const std::function<void()> &then = {});
     void waitForReplies();
+    void handleFirstReply(const QString &service, Channel &channel);
 
     ElementPtr elementFor(const QString &service, const QString &path);
+    AtspiBusElement::Factory elementFactory();
     void readApplication(const ElementPtr &application, qint64 excludedProcessId, AccessibleApplication &entry);
     void readNode(const ElementPtr &element, int depth);
     void readChildren(const ElementPtr &element, int depth);
@@ -90,6 +93,8 @@ private:
     QSet<QString> m_silent;
     QSet<QString> m_withoutIdentifiers; // toolkits that do not know accessible ids
     QHash<QString, ElementPtr> m_elements;
+    QSet<QString> m_nodesRead;
+    quint64 m_sent = 0;
 };
 
 } // namespace Tavelin
