@@ -9,6 +9,7 @@
 #include "ui/visuals/CompactMusicFrame.h"
 #include "ui/visuals/GlassSurface.h"
 #include "ui/visuals/MusicVisualFrame.h"
+#include "ui/visuals/MusicVisualLayers.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -121,8 +122,10 @@ int main(int argc, char *argv[])
                                  QStringLiteral("Cover"), QStringLiteral("Studio")}) {
         const QSizeF size(MusicVisualFrame::side, MusicVisualFrame::side);
         report(style, size, [&] {
+            // Kept between frames, as the widget keeps them.
+            MusicVisualLayers layers;
             return measure(size, [&](QPainter &painter, double phase) {
-                MusicVisualFrame{style, QImage(), theme.primary, true, true, phase}.paint(painter);
+                MusicVisualFrame{style, QImage(), theme.primary, true, true, phase}.paint(painter, layers);
             });
         });
     }

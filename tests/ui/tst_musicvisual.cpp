@@ -1,6 +1,8 @@
+#include "ui/visuals/CachedLayer.h"
 #include "ui/visuals/CassetteStyle.h"
 #include "ui/visuals/MusicVisual.h"
 #include "ui/visuals/MusicVisualFrame.h"
+#include "ui/visuals/MusicVisualLayers.h"
 #include "ui/visuals/SleeveStyle.h"
 #include "ui/visuals/StudioStyle.h"
 
@@ -28,6 +30,39 @@ QImage render(const MusicVisualFrame &frame)
     QPainter painter(&image);
     frame.paint(painter);
     return image;
+}
+
+QImage blank(const QSize &points, double scale)
+{
+    QImage image((QSizeF(points) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// The largest difference in any channel of any pixel.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((rowA[x] >> shift) & 0xff) - int((rowB[x] >> shift) & 0xff)));
+        }
+    }
+    return largest;
+}
+
+void paintSample(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(20, 90, 200, 180), 1.3));
+    painter.setBrush(QColor(240, 120, 20, 140));
+    painter.drawEllipse(QRectF(3.3, 4.1, 30.2, 21.7));
 }
 
 QRgb at(const QImage &image, double x, double y)
@@ -65,6 +100,11 @@ private Q_SLOTS:
     void badInputDrawsTheFallback_data();
     void badInputDrawsTheFallback();
     void visualIsOneLabelledElement();
+    void cachedLayerDrawsWhatItsContentDraws_data();
+    void cachedLayerDrawsWhatItsContentDraws();
+    void cachedLayerRedrawsOnlyWhenKeyOrScaleChanges();
+    void keptLayersFollowEveryChange_data();
+    void keptLayersFollowEveryChange();
 };
 
 void TestMusicVisual::styleChoice_data()
@@ -217,6 +257,97 @@ void TestMusicVisual::visualIsOneLabelledElement()
     visual.setStyle(QStringLiteral("Cassette"));
     QCOMPARE(visual.accessibleName(), QStringLiteral("Cassette player artwork"));
     QCOMPARE(visual.size(), QSize(180, 180));
+}
+
+void TestMusicVisual::cachedLayerDrawsWhatItsContentDraws_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("1x") << 1.0 << QTransform() << true;
+    QTest::newRow("2x") << 2.0 << QTransform() << true;
+    QTest::newRow("2x, moved by part of a pixel") << 2.0 << QTransform::fromTranslate(0.3, 0.7) << true;
+    QTest::newRow("2x, scaled by 1.5") << 2.0 << QTransform::fromScale(1.5, 1.5) << true;
+    QTest::newRow("2x, stretched: drawn directly") << 2.0 << QTransform::fromScale(1.5, 1) << false;
+    QTest::newRow("2x, turned: drawn directly") << 2.0 << QTransform().rotate(20) << false;
+}
+
+void TestMusicVisual::cachedLayerDrawsWhatItsContentDraws()
+{
+    QFETCH(double, scale);
+    QFETCH(QTransform, transform);
+    QFETCH(bool, kept);
+    const QSize size(60, 50);
+    QImage direct = blank(size, scale);
+    {
+        QPainter painter(&direct);
+        painter.setTransform(transform);
+        paintSample(painter);
+    }
+    CachedLayer layer;
+    for (int frame = 0; frame < 2; ++frame) {
+        QImage cached = blank(size, scale);
+        QPainter painter(&cached);
+        painter.setTransform(transform);
+        layer.draw(painter, QRectF(2, 3, 33, 24), QStringLiteral("sample"), paintSample);
+        painter.end();
+        QCOMPARE(layer.reused(), kept && frame == 1);
+        QVERIFY2(largestDifference(direct, cached) <= 1, qPrintable(QString::number(largestDifference(direct, cached))));
+    }
+}
+
+void TestMusicVisual::cachedLayerRedrawsOnlyWhenKeyOrScaleChanges()
+{
+    CachedLayer layer;
+    int drawn = 0;
+    auto drawAt = [&](double scale, const QString &key) {
+        QImage image = blank(QSize(40, 40), scale);
+        QPainter painter(&image);
+        layer.draw(painter, QRectF(0, 0, 40, 40), key, [&](QPainter &content) {
+            ++drawn;
+            content.fillRect(QRectF(5, 5, 10, 10), Qt::red);
+        });
+    };
+    drawAt(2, QStringLiteral("a"));
+    drawAt(2, QStringLiteral("a"));
+    QCOMPARE(drawn, 1);
+    QCOMPARE(layer.pixelSize(), QSize(80, 80));
+    drawAt(2, QStringLiteral("b"));
+    QCOMPARE(drawn, 2);
+    drawAt(1, QStringLiteral("b"));
+    QCOMPARE(drawn, 3);
+    // One picture at a time, the size of the last one drawn.
+    QCOMPARE(layer.pixelSize(), QSize(40, 40));
+}
+
+void TestMusicVisual::keptLayersFollowEveryChange_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Vinyl") << QStringLiteral("Vinyl");
+    QTest::newRow("CD") << QStringLiteral("CD");
+}
+
+void TestMusicVisual::keptLayersFollowEveryChange()
+{
+    QFETCH(QString, style);
+    const MusicVisualFrame first = frameOf(style, 100, true);
+    MusicVisualFrame later = frameOf(style, 107.4, true);
+    MusicVisualFrame recoloured = later;
+    recoloured.accent = QColor(30, 200, 240);
+    MusicVisualFrame withArtwork = recoloured;
+    withArtwork.artwork = checkerArtwork();
+    MusicVisualFrame otherStyle = withArtwork;
+    otherStyle.style = style == QLatin1String("CD") ? QStringLiteral("Vinyl") : QStringLiteral("CD");
+
+    // Frames drawn one after another with the same kept layers look like frames drawn afresh.
+    MusicVisualLayers layers;
+    for (const MusicVisualFrame &frame : {first, later, recoloured, withArtwork, otherStyle, first}) {
+        QImage kept = blank(QSize(180, 180), ratio);
+        QPainter painter(&kept);
+        frame.paint(painter, layers);
+        painter.end();
+        QCOMPARE(largestDifference(kept, render(frame)), 0);
+    }
 }
 
 QTEST_MAIN(TestMusicVisual)

@@ -5,6 +5,7 @@
 #include "ui/kit/Shapes.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/MusicVisualFrame.h"
+#include "ui/visuals/MusicVisualLayers.h"
 #include "ui/visuals/PlaybackClock.h"
 #include "ui/visuals/RecordLayers.h"
 
@@ -34,22 +35,40 @@ double DiscStyle::glowOpacity(double phase)
     return 0.19 + 0.04 * std::sin(0.6 * finitePhase(phase));
 }
 
-void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
+void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame, MusicVisualLayers &layers)
 {
     const double phase = finitePhase(frame.phase);
-    RecordLayers::floorShadow(painter, 145, 22, 0.4);
-    RecordLayers::accentGlow(painter, 176, SC::withOpacity(frame.accent, glowOpacity(phase)));
+    layers.shadow.draw(painter, RecordLayers::floorShadowBounds(145, 22), QStringLiteral("disc"),
+                       [](QPainter &layer) { RecordLayers::floorShadow(layer, 145, 22, 0.4); });
+    // Drawn opaque once and faded per frame: a blurred colour scales with its opacity.
+    layers.glow.draw(
+        painter, RecordLayers::accentGlowBounds(176), frame.accent.name(QColor::HexArgb),
+        [&](QPainter &layer) { RecordLayers::accentGlow(layer, 176, frame.accent); }, glowOpacity(phase));
 
-    painter.save();
-    RecordLayers::rotateAboutCentre(painter, discAngle(phase));
-    paintDisc(painter, frame);
-    painter.restore();
+    const QRectF disc = RecordLayers::circleBounds(174);
+    layers.turning.drawTurned(painter, disc, QStringLiteral("disc/") + RecordLayers::coverKey(frame),
+                              RecordLayers::centre, discAngle(phase),
+                              [&](QPainter &layer) { paintDiscFace(layer, frame); });
+    // The tracks are round: they look the same however the disc is turned.
+    layers.still.draw(painter, disc, QStringLiteral("disc"), [](QPainter &layer) { paintTracks(layer); });
 
+    layers.sheen.drawTurned(
+        painter, RecordLayers::circleBounds(171), QStringLiteral("disc"), RecordLayers::centre, sheenAngle(phase),
+        [](QPainter &layer) { paintSheen(layer); }, QPainter::CompositionMode_Screen);
+
+    layers.top.draw(painter, disc, QStringLiteral("disc"), [](QPainter &layer) { paintHub(layer); });
+}
+
+void DiscStyle::paintSheen(QPainter &painter)
+{
     const QGradientStops sheen = {{0, Qt::transparent},    {0.14, SC::withOpacity(Qt::white, 0.5)},
                                   {0.25, Qt::transparent}, {0.55, Qt::transparent},
                                   {0.68, SC::withOpacity(SC::cyan(), 0.25)}, {0.8, Qt::transparent}};
-    RecordLayers::sweep(painter, 171, sheenAngle(phase), sheen, QPainter::CompositionMode_Screen);
+    RecordLayers::sweep(painter, 171, 0, sheen, QPainter::CompositionMode_Screen);
+}
 
+void DiscStyle::paintHub(QPainter &painter)
+{
     Shapes::strokeCircle(painter, centre, 173, SC::withOpacity(Qt::white, 0.7), 1);
     Shapes::fillCircle(painter, centre, 34, SC::withOpacity(Qt::white, 0.35));
     Shapes::strokeCircle(painter, centre, 34, SC::withOpacity(Qt::white, 0.85), 1.4);
@@ -58,7 +77,7 @@ void DiscStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
     Shapes::strokeCircle(painter, centre, 16, SC::withOpacity(Qt::white, 0.55), 0.7);
 }
 
-void DiscStyle::paintDisc(QPainter &painter, const MusicVisualFrame &frame)
+void DiscStyle::paintDiscFace(QPainter &painter, const MusicVisualFrame &frame)
 {
     RecordLayers::sweep(painter, 174, 0,
                         Gradients::evenly({Qt::white, SC::cyan(), SC::gray(), SC::pink(), Qt::white, SC::blue(),
@@ -70,7 +89,10 @@ void DiscStyle::paintDisc(QPainter &painter, const MusicVisualFrame &frame)
                                            Qt::transparent, SC::withOpacity(SC::pink(), 0.18), Qt::transparent,
                                            SC::withOpacity(Qt::white, 0.2), Qt::transparent}),
                         QPainter::CompositionMode_Screen);
+}
 
+void DiscStyle::paintTracks(QPainter &painter)
+{
     QList<Gradients::Ring> tracks;
     for (int i = 0; i < 8; ++i)
         tracks.append({87 - (5 + 1.2 * i), 0.4, SC::withOpacity(Qt::white, 0.14)});

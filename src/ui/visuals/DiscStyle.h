@@ -5,6 +5,7 @@
 namespace Tavelin {
 
 struct MusicVisualFrame;
+struct MusicVisualLayers;
 
 // A compact disc with its iridescent face.
 class DiscStyle
@@ -14,10 +15,13 @@ public:
     static double sheenAngle(double phase);
     static double glowOpacity(double phase);
 
-    static void paint(QPainter &painter, const MusicVisualFrame &frame);
+    static void paint(QPainter &painter, const MusicVisualFrame &frame, MusicVisualLayers &layers);
 
 private:
-    static void paintDisc(QPainter &painter, const MusicVisualFrame &frame);
+    static void paintDiscFace(QPainter &painter, const MusicVisualFrame &frame);
+    static void paintTracks(QPainter &painter);
+    static void paintSheen(QPainter &painter);
+    static void paintHub(QPainter &painter);
 };
 
 } // namespace Tavelin

@@ -69,7 +69,7 @@ MusicVisualFrame MusicVisual::frame() const
 void MusicVisual::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    frame().paint(painter);
+    frame().paint(painter, m_layers);
 }
 
 void MusicVisual::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/visuals/MusicVisualFrame.h"
+#include "ui/visuals/MusicVisualLayers.h"
 
 #include <QWidget>
 
@@ -42,6 +43,7 @@ private:
     QString m_style = QStringLiteral("Vinyl");
     QImage m_artwork;
     QColor m_accent = Qt::white;
+    MusicVisualLayers m_layers;
 };
 
 } // namespace Tavelin

@@ -2,6 +2,7 @@
 
 #include "ui/visuals/CassetteStyle.h"
 #include "ui/visuals/DiscStyle.h"
+#include "ui/visuals/MusicVisualLayers.h"
 #include "ui/visuals/SleeveStyle.h"
 #include "ui/visuals/StudioStyle.h"
 #include "ui/visuals/VinylStyle.h"
@@ -23,6 +24,12 @@ MusicStyle MusicVisualFrame::styleFor(const QString &name)
 
 void MusicVisualFrame::paint(QPainter &painter) const
 {
+    MusicVisualLayers once;
+    paint(painter, once);
+}
+
+void MusicVisualFrame::paint(QPainter &painter, MusicVisualLayers &layers) const
+{
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     switch (styleFor(style)) {
@@ -30,7 +37,7 @@ void MusicVisualFrame::paint(QPainter &painter) const
         CassetteStyle::paint(painter, *this);
         break;
     case MusicStyle::CD:
-        DiscStyle::paint(painter, *this);
+        DiscStyle::paint(painter, *this, layers);
         break;
     case MusicStyle::Cover:
         SleeveStyle::paint(painter, *this);
@@ -39,7 +46,7 @@ void MusicVisualFrame::paint(QPainter &painter) const
         StudioStyle::paint(painter, *this);
         break;
     case MusicStyle::Vinyl:
-        VinylStyle::paint(painter, *this);
+        VinylStyle::paint(painter, *this, layers);
         break;
     }
     painter.restore();

@@ -7,6 +7,8 @@
 
 namespace Tavelin {
 
+struct MusicVisualLayers;
+
 enum class MusicStyle { Vinyl, CD, Cassette, Cover, Studio };
 
 // One still frame of the music visual: the chosen style drawn at one phase of the playback
@@ -29,6 +31,8 @@ struct MusicVisualFrame
     static MusicStyle styleFor(const QString &name);
 
     void paint(QPainter &painter) const;
+    // The same, reusing (and refreshing) the pictures kept from earlier frames in `layers`.
+    void paint(QPainter &painter, MusicVisualLayers &layers) const;
 };
 
 } // namespace Tavelin

@@ -16,7 +16,34 @@ constexpr double floorShadowBlur = 10;
 constexpr double floorShadowDrop = 73;
 constexpr double accentGlowBlur = 12;
 
+// The blur fades out three standard deviations from the shape, plus a pixel of rounding.
+QRectF blurReach(const QRectF &shape, double radius)
+{
+    const double margin = 3 * radius + 2;
+    return shape.adjusted(-margin, -margin, margin, margin);
+}
+
 } // namespace
+
+QRectF RecordLayers::floorShadowBounds(double width, double height)
+{
+    return blurReach(Shapes::centred(centre + QPointF(0, floorShadowDrop), width, height), floorShadowBlur);
+}
+
+QRectF RecordLayers::accentGlowBounds(double diameter)
+{
+    return blurReach(Shapes::centred(centre, diameter, diameter), accentGlowBlur);
+}
+
+QRectF RecordLayers::circleBounds(double diameter)
+{
+    return Shapes::centred(centre, diameter + 2, diameter + 2);
+}
+
+QString RecordLayers::coverKey(const MusicVisualFrame &frame)
+{
+    return QString::number(frame.artwork.cacheKey()) + QLatin1Char('/') + frame.accent.name(QColor::HexArgb);
+}
 
 void RecordLayers::floorShadow(QPainter &painter, double width, double height, double opacity)
 {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QString>
 
 namespace Tavelin {
 
@@ -15,6 +16,14 @@ public:
     // Pixels per point for the wide angular sweeps: they change slowly except at the centre,
     // which the hub covers, so a coarser layer looks the same at a fraction of the cost.
     static constexpr double sweepResolution = 0.5;
+
+    // Where the floor shadow and the accent glow may reach, blur included.
+    static QRectF floorShadowBounds(double width, double height);
+    static QRectF accentGlowBounds(double diameter);
+    // The square about the centre that holds a circle of `diameter` and its anti-aliased edge.
+    static QRectF circleBounds(double diameter);
+    // A key for the pictures that show the cover: its artwork and accent.
+    static QString coverKey(const MusicVisualFrame &frame);
 
     // A blurred black ellipse below the object.
     static void floorShadow(QPainter &painter, double width, double height, double opacity);

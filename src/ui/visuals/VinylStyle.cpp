@@ -5,6 +5,7 @@
 #include "ui/kit/Shapes.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/MusicVisualFrame.h"
+#include "ui/visuals/MusicVisualLayers.h"
 #include "ui/visuals/PlaybackClock.h"
 #include "ui/visuals/RecordLayers.h"
 
@@ -50,24 +51,46 @@ double VinylStyle::glowOpacity(double phase)
     return 0.13 + 0.035 * std::sin(0.7 * finitePhase(phase));
 }
 
-void VinylStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
+void VinylStyle::paint(QPainter &painter, const MusicVisualFrame &frame, MusicVisualLayers &layers)
 {
     const double phase = finitePhase(frame.phase);
-    RecordLayers::floorShadow(painter, 146, 24, 0.55);
-    RecordLayers::accentGlow(painter, 175, SC::withOpacity(frame.accent, glowOpacity(phase)));
+    layers.shadow.draw(painter, RecordLayers::floorShadowBounds(146, 24), QStringLiteral("vinyl"),
+                       [](QPainter &layer) { RecordLayers::floorShadow(layer, 146, 24, 0.55); });
+    // Drawn opaque once and faded per frame: a blurred colour scales with its opacity.
+    layers.glow.draw(
+        painter, RecordLayers::accentGlowBounds(175), frame.accent.name(QColor::HexArgb),
+        [&](QPainter &layer) { RecordLayers::accentGlow(layer, 175, frame.accent); }, glowOpacity(phase));
 
-    painter.save();
-    RecordLayers::rotateAboutCentre(painter, recordAngle(phase));
-    paintRecord(painter, frame);
-    painter.restore();
+    // Only the cover shows which way the record is turned; the rest is round.
+    const QRectF record = RecordLayers::circleBounds(174);
+    layers.turning.drawTurned(painter, record, QStringLiteral("vinyl/") + RecordLayers::coverKey(frame),
+                              RecordLayers::centre, recordAngle(phase),
+                              [&](QPainter &layer) { paintRecordFace(layer, frame); });
+    layers.still.draw(painter, record, QStringLiteral("vinyl"), [](QPainter &layer) { paintGrooves(layer); });
 
     // Sheen: a fixed light that sways a little.
+    layers.sheen.drawTurned(
+        painter, RecordLayers::circleBounds(170), QStringLiteral("vinyl"), RecordLayers::centre, sheenAngle(phase),
+        [](QPainter &layer) { paintSheen(layer); }, QPainter::CompositionMode_Screen);
+
+    layers.top.draw(painter, QRectF(0, 0, MusicVisualFrame::side, MusicVisualFrame::side).adjusted(-8, -8, 8, 8),
+                    QStringLiteral("vinyl"), [](QPainter &layer) {
+                        paintRimAndHub(layer);
+                        paintToneArm(layer);
+                    });
+}
+
+void VinylStyle::paintSheen(QPainter &painter)
+{
     const QGradientStops sheen = {{0, Qt::transparent},     {0.12, SC::withOpacity(Qt::white, 0.28)},
                                   {0.23, Qt::transparent},  {0.5, Qt::transparent},
                                   {0.64, SC::withOpacity(Qt::white, 0.17)}, {0.76, Qt::transparent},
                                   {1, Qt::transparent}};
-    RecordLayers::sweep(painter, 170, sheenAngle(phase), sheen, QPainter::CompositionMode_Screen);
+    RecordLayers::sweep(painter, 170, 0, sheen, QPainter::CompositionMode_Screen);
+}
 
+void VinylStyle::paintRimAndHub(QPainter &painter)
+{
     const QRectF rim = Shapes::centred(centre, 173, 173);
     Shapes::strokeCircle(painter, centre, 173,
                          Gradients::diagonal(rim, Gradients::evenly({SC::withOpacity(Qt::white, 0.65), Qt::black,
@@ -77,13 +100,16 @@ void VinylStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
                        Gradients::diagonal(Shapes::centred(centre, 12, 12), Gradients::evenly({SC::gray(), Qt::black})));
     Shapes::fillCircle(painter, centre, 6, QColor(Qt::black));
     Shapes::strokeCircle(painter, centre, 6, SC::withOpacity(Qt::white, 0.5), 0.6);
-    paintToneArm(painter);
 }
 
-void VinylStyle::paintRecord(QPainter &painter, const MusicVisualFrame &frame)
+void VinylStyle::paintRecordFace(QPainter &painter, const MusicVisualFrame &frame)
 {
     Shapes::fillCircle(painter, centre, 174, SC::white(0.035));
     RecordLayers::coverInCircle(painter, frame, 0.93, 168);
+}
+
+void VinylStyle::paintGrooves(QPainter &painter)
+{
     Shapes::fillCircle(painter, centre, 168, SC::withOpacity(Qt::black, 0.1));
     QList<Gradients::Ring> grooves;
     for (int i = 0; i < 30; ++i) {

@@ -5,6 +5,7 @@
 namespace Tavelin {
 
 struct MusicVisualFrame;
+struct MusicVisualLayers;
 
 // A turntable record under a resting tone arm.
 class VinylStyle
@@ -16,10 +17,13 @@ public:
     static double sheenAngle(double phase);
     static double glowOpacity(double phase);
 
-    static void paint(QPainter &painter, const MusicVisualFrame &frame);
+    static void paint(QPainter &painter, const MusicVisualFrame &frame, MusicVisualLayers &layers);
 
 private:
-    static void paintRecord(QPainter &painter, const MusicVisualFrame &frame);
+    static void paintRecordFace(QPainter &painter, const MusicVisualFrame &frame);
+    static void paintGrooves(QPainter &painter);
+    static void paintSheen(QPainter &painter);
+    static void paintRimAndHub(QPainter &painter);
     static void paintToneArm(QPainter &painter);
 };
 
