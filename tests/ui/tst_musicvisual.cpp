@@ -325,6 +325,7 @@ void TestMusicVisual::keptLayersFollowEveryChange_data()
     QTest::addColumn<QString>("style");
     QTest::newRow("Vinyl") << QStringLiteral("Vinyl");
     QTest::newRow("CD") << QStringLiteral("CD");
+    QTest::newRow("Cassette") << QStringLiteral("Cassette");
 }
 
 void TestMusicVisual::keptLayersFollowEveryChange()
@@ -337,7 +338,7 @@ void TestMusicVisual::keptLayersFollowEveryChange()
     MusicVisualFrame withArtwork = recoloured;
     withArtwork.artwork = checkerArtwork();
     MusicVisualFrame otherStyle = withArtwork;
-    otherStyle.style = style == QLatin1String("CD") ? QStringLiteral("Vinyl") : QStringLiteral("CD");
+    otherStyle.style = style == QLatin1String("Vinyl") ? QStringLiteral("CD") : QStringLiteral("Vinyl");
 
     // Frames drawn one after another with the same kept layers look like frames drawn afresh.
     MusicVisualLayers layers;

@@ -76,18 +76,17 @@ void BlurLayer::drawBlurred(QPainter &painter, const QRectF &bounds, double radi
     painter.restore();
 }
 
-void BlurLayer::drawWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
-                               const QPointF &offset, const Content &content)
+bool BlurLayer::drawShadowLayer(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
+                                const QPointF &offset, const Content &content)
 {
     if (!drawable(bounds))
-        return;
+        return false;
     const QRectF area = spread(bounds, radius);
-    const double sharpScale = deviceScale(painter);
-    const double shadowScale = layerScale(sharpScale, radius);
+    const double shadowScale = layerScale(deviceScale(painter), radius);
 
     QImage shadow = render(area, shadowScale, content);
     if (shadow.isNull())
-        return;
+        return false;
     {
         // Keep the coverage, replace the colour.
         QPainter tint(&shadow);
@@ -100,7 +99,20 @@ void BlurLayer::drawWithShadow(QPainter &painter, const QRectF &bounds, const QC
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(area.translated(offset), shadow);
     painter.restore();
-    content(painter);
+    return true;
+}
+
+void BlurLayer::drawWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
+                               const QPointF &offset, const Content &content)
+{
+    if (drawShadowLayer(painter, bounds, color, radius, offset, content))
+        content(painter);
+}
+
+void BlurLayer::drawShadow(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
+                           const QPointF &offset, const Content &content)
+{
+    drawShadowLayer(painter, bounds, color, radius, offset, content);
 }
 
 } // namespace Tavelin

@@ -22,6 +22,9 @@ public:
     // `offset`) and then `content` itself.
     static void drawWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
                                const QPointF &offset, const Content &content);
+    // Only the shadow of `content`, as drawWithShadow draws it.
+    static void drawShadow(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
+                           const QPointF &offset, const Content &content);
 
     // Pixels per point at which a layer for this painter is rendered.
     static double deviceScale(const QPainter &painter);
@@ -34,6 +37,9 @@ public:
 
 private:
     static QImage render(const QRectF &area, double scale, const Content &content);
+    // Draws the shadow; false when there is nothing to draw, content included.
+    static bool drawShadowLayer(QPainter &painter, const QRectF &bounds, const QColor &color, double radius,
+                                const QPointF &offset, const Content &content);
 };
 
 } // namespace Tavelin

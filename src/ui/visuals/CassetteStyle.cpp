@@ -9,9 +9,12 @@
 #include "ui/kit/Symbols.h"
 #include "ui/visuals/CoverArt.h"
 #include "ui/visuals/MusicVisualFrame.h"
+#include "ui/visuals/MusicVisualLayers.h"
 #include "ui/visuals/PlaybackClock.h"
 
 #include <QFontMetricsF>
+
+#include <functional>
 
 namespace Tavelin {
 
@@ -29,6 +32,10 @@ constexpr double reelSide = 32;
 constexpr double windowPadding = 8;
 constexpr double reelSpacing = 13;
 constexpr QSizeF tapeWindow{31, 17};
+constexpr double shadowBlur = 10;
+constexpr QPointF shadowDrop{0, 6};
+// How far the blurred shadow reaches past the cassette.
+constexpr double shadowReach = 3 * shadowBlur + 2;
 
 QFont labelFont()
 {
@@ -58,48 +65,79 @@ double CassetteStyle::reelAngle(double phase)
     return turnAngle(60, phase);
 }
 
-void CassetteStyle::paint(QPainter &painter, const MusicVisualFrame &frame)
+QTransform CassetteStyle::tilted()
 {
     const QRectF box = body();
-    QTransform tilted;
-    tilted.translate(box.center().x(), box.center().y());
-    tilted.rotate(tilt);
-    tilted.translate(-width / 2, -height / 2);
+    QTransform transform;
+    transform.translate(box.center().x(), box.center().y());
+    transform.rotate(tilt);
+    transform.translate(-width / 2, -height / 2);
+    return transform;
+}
 
-    // The shadow is cast by the tilted cassette but falls straight down.
-    BlurLayer::drawWithShadow(painter, tilted.mapRect(QRectF(0, 0, width, height)), SC::withOpacity(Qt::black, 0.3), 10,
-                              QPointF(0, 6), [&](QPainter &layer) {
-                                  layer.save();
-                                  layer.setTransform(tilted, true);
-                                  paintCassette(layer, frame);
-                                  layer.restore();
-                              });
+void CassetteStyle::paint(QPainter &painter, const MusicVisualFrame &frame, MusicVisualLayers &layers)
+{
+    const QTransform tilt = tilted();
+    const QRectF outline = tilt.mapRect(QRectF(0, 0, width, height));
+    const QString key = QStringLiteral("cassette/") + frame.accent.name(QColor::HexArgb);
+    auto inCassette = [&](QPainter &layer, const std::function<void(QPainter &)> &draw) {
+        layer.save();
+        layer.setTransform(tilt, true);
+        draw(layer);
+        layer.restore();
+    };
+
+    // The shadow is cast by the tilted cassette but falls straight down. Blurred this much, the
+    // turn of the spokes leaves no mark on it, so it is cast with the reels at rest.
+    layers.shadow.draw(painter, outline.adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach).translated(shadowDrop),
+                       key, [&](QPainter &layer) {
+                           BlurLayer::drawShadow(layer, outline, SC::withOpacity(Qt::black, 0.3), shadowBlur, shadowDrop,
+                                                 [&](QPainter &shape) {
+                                                     inCassette(shape, [&](QPainter &cassette) {
+                                                         paintCassette(cassette, frame.accent);
+                                                         paintReels(cassette, 0);
+                                                     });
+                                                 });
+                       });
+    layers.still.draw(painter, outline.adjusted(-2, -2, 2, 2), key, [&](QPainter &layer) {
+        inCassette(layer, [&](QPainter &cassette) { paintCassette(cassette, frame.accent); });
+    });
+    // Nothing else on the face overlaps the reels, so they can go on last.
+    inCassette(painter, [&](QPainter &cassette) { paintReels(cassette, reelAngle(frame.phase)); });
 
     if (!frame.artwork.isNull()) {
         const QRectF label = sticker();
-        SoftClip::draw(painter, Shapes::roundedRectPath(label, 2),
-                       [&](QPainter &layer) { CoverArt::drawFilling(layer, frame.artwork, label); });
+        layers.top.draw(painter, label.adjusted(-1, -1, 1, 1),
+                        QStringLiteral("cassette/") + QString::number(frame.artwork.cacheKey()), [&](QPainter &layer) {
+                            SoftClip::draw(layer, Shapes::roundedRectPath(label, 2), [&](QPainter &clipped) {
+                                CoverArt::drawFilling(clipped, frame.artwork, label);
+                            });
+                        });
     }
 }
 
-void CassetteStyle::paintCassette(QPainter &painter, const MusicVisualFrame &frame)
+QRectF CassetteStyle::tapeRow()
+{
+    // The face: three rows stacked with even spacing, centred vertically inside the padding.
+    const double bottomLineHeight = std::max(5.0, QFontMetricsF(bottomLineFont()).height());
+    const double rowHeight = reelSide + 2 * windowPadding;
+    const double faceHeight = labelHeight + rowSpacing + rowHeight + rowSpacing + bottomLineHeight;
+    const double rowWidth = 2 * reelSide + tapeWindow.width() + 2 * reelSpacing + 2 * windowPadding;
+    return QRectF((width - rowWidth) / 2, (height - faceHeight) / 2 + labelHeight + rowSpacing, rowWidth, rowHeight);
+}
+
+void CassetteStyle::paintCassette(QPainter &painter, const QColor &accent)
 {
     const QRectF shell(0, 0, width, height);
     Shapes::fillRoundedRect(painter, shell, 13, Gradients::vertical(shell, Gradients::evenly({SC::white(0.24), SC::white(0.07)})));
     Shapes::strokeRoundedRect(painter, shell, 13, SC::withOpacity(Qt::white, 0.25), 1);
 
-    // The face: three rows stacked with even spacing, centred vertically inside the padding.
-    const double bottomLineHeight = std::max(5.0, QFontMetricsF(bottomLineFont()).height());
-    const double rowHeight = reelSide + 2 * windowPadding;
-    const double faceHeight = labelHeight + rowSpacing + rowHeight + rowSpacing + bottomLineHeight;
+    const QRectF row = tapeRow();
     const double faceWidth = width - 2 * facePadding;
-    double y = (height - faceHeight) / 2;
-    paintLabel(painter, QRectF(facePadding, y, faceWidth, labelHeight), frame.accent);
-    y += labelHeight + rowSpacing;
-    const double rowWidth = 2 * reelSide + tapeWindow.width() + 2 * reelSpacing + 2 * windowPadding;
-    paintTapeWindow(painter, QRectF((width - rowWidth) / 2, y, rowWidth, rowHeight), frame);
-    y += rowHeight + rowSpacing;
-    paintBottomLine(painter, QRectF(facePadding + 7, y, faceWidth - 14, bottomLineHeight));
+    paintLabel(painter, QRectF(facePadding, row.top() - rowSpacing - labelHeight, faceWidth, labelHeight), accent);
+    paintTapeWindow(painter, row, accent);
+    const double bottomLineHeight = std::max(5.0, QFontMetricsF(bottomLineFont()).height());
+    paintBottomLine(painter, QRectF(facePadding + 7, row.bottom() + rowSpacing, faceWidth - 14, bottomLineHeight));
 
     for (const QPointF &screw : {QPointF(7, 7), QPointF(173, 7), QPointF(7, 123), QPointF(173, 123)})
         Symbols::draw(painter, QStringLiteral("plus"), Shapes::centred(screw, 8, 8), 6, SC::gray());
@@ -120,18 +158,22 @@ void CassetteStyle::paintLabel(QPainter &painter, const QRectF &label, const QCo
     painter.restore();
 }
 
-void CassetteStyle::paintTapeWindow(QPainter &painter, const QRectF &row, const MusicVisualFrame &frame)
+void CassetteStyle::paintTapeWindow(QPainter &painter, const QRectF &row, const QColor &accent)
 {
     Shapes::fillRoundedRect(painter, row, 8, SC::withOpacity(Qt::black, 0.5));
-    const double angle = reelAngle(frame.phase);
     const double cy = row.center().y();
-    const double left = row.left() + windowPadding;
-    paintReel(painter, QPointF(left + reelSide / 2, cy), angle);
-    const QRectF window(left + reelSide + reelSpacing, cy - tapeWindow.height() / 2, tapeWindow.width(),
-                        tapeWindow.height());
+    const QRectF window(row.left() + windowPadding + reelSide + reelSpacing, cy - tapeWindow.height() / 2,
+                        tapeWindow.width(), tapeWindow.height());
     Shapes::fillRoundedRect(painter, window, 3, SC::withOpacity(Qt::black, 0.6));
-    painter.fillRect(QRectF(window.left(), cy - 1, window.width(), 2), SC::withOpacity(frame.accent, 0.4));
-    paintReel(painter, QPointF(window.right() + reelSpacing + reelSide / 2, cy), angle);
+    painter.fillRect(QRectF(window.left(), cy - 1, window.width(), 2), SC::withOpacity(accent, 0.4));
+}
+
+void CassetteStyle::paintReels(QPainter &painter, double angle)
+{
+    const QRectF row = tapeRow();
+    const double left = row.left() + windowPadding;
+    paintReel(painter, QPointF(left + reelSide / 2, row.center().y()), angle);
+    paintReel(painter, QPointF(row.right() - windowPadding - reelSide / 2, row.center().y()), angle);
 }
 
 void CassetteStyle::paintBottomLine(QPainter &painter, const QRectF &line)

@@ -34,7 +34,7 @@ void MusicVisualFrame::paint(QPainter &painter, MusicVisualLayers &layers) const
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     switch (styleFor(style)) {
     case MusicStyle::Cassette:
-        CassetteStyle::paint(painter, *this);
+        CassetteStyle::paint(painter, *this, layers);
         break;
     case MusicStyle::CD:
         DiscStyle::paint(painter, *this, layers);
