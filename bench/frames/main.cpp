@@ -140,8 +140,9 @@ int main(int argc, char *argv[])
 
     const QSizeF card(620, 410);
     report(QStringLiteral("glass"), card, [&] {
+        CachedLayer rim;
         return measure(card, [&](QPainter &painter, double phase) {
-            GlassSurface{theme, true, 0.3, true, false}.paint(painter, QRectF(QPointF(0, 0), card), phase * 1000);
+            GlassSurface{theme, true, 0.3, true, false}.paint(painter, QRectF(QPointF(0, 0), card), phase * 1000, rim);
         });
     });
 

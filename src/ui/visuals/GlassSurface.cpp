@@ -51,15 +51,26 @@ QPainterPath GlassSurface::outline(const QSizeF &size)
 
 void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime) const
 {
+    CachedLayer once;
+    paint(painter, rect, wallTime, once);
+}
+
+void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime, CachedLayer &rim) const
+{
     if (!drawable(rect.size()))
         return;
-    const QPainterPath shape = outline(rect.size());
+    const QSizeF size = rect.size();
     painter.save();
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    paintBody(painter, shape, rect.size(), wallTime);
-    paintRim(painter, shape, rect.size());
+    paintBody(painter, outline(size), size, wallTime);
+    const QString rimKey = QStringLiteral("%1x%2 %3 %4")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(theme.primary.name(QColor::HexArgb), theme.secondary.name(QColor::HexArgb));
+    rim.draw(painter, QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1), rimKey,
+             [&](QPainter &layer) { paintRim(layer, size); });
     painter.restore();
 }
 
@@ -104,8 +115,9 @@ void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const
     painter.restore();
 }
 
-void GlassSurface::paintRim(QPainter &painter, const QPainterPath &shape, const QSizeF &size) const
+void GlassSurface::paintRim(QPainter &painter, const QSizeF &size) const
 {
+    const QPainterPath shape = outline(size);
     // The stroke is centred on the outline; only its inner half lies inside the surface.
     QPainterPathStroker stroker;
     stroker.setWidth(0.8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/NotchTheme.h"
+#include "ui/visuals/CachedLayer.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -32,11 +33,13 @@ struct GlassSurface
     // Paints the surface filling `rect`. `wallTime` is `glowTime(now)`; it is ignored unless
     // `animated`.
     void paint(QPainter &painter, const QRectF &rect, double wallTime) const;
+    // The same, keeping the rim, which does not move, in `rim` between frames.
+    void paint(QPainter &painter, const QRectF &rect, double wallTime, CachedLayer &rim) const;
 
 private:
     QColor baseColor() const;
     void paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const;
-    void paintRim(QPainter &painter, const QPainterPath &shape, const QSizeF &size) const;
+    void paintRim(QPainter &painter, const QSizeF &size) const;
 };
 
 } // namespace Tavelin

@@ -32,6 +32,7 @@ private:
     Clock &m_clock;
     FrameTimeline *m_timeline;
     GlassSurface m_surface;
+    CachedLayer m_rim;
 };
 
 } // namespace Tavelin
