@@ -4,6 +4,7 @@
 // (make bench), which provides the display and a private session bus.
 
 #include "TestMprisPlayerProcess.h"
+#include "../support/ProcessStats.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,19 +17,9 @@
 #include <unistd.h>
 
 using namespace Tavelin;
+using Tavelin::Bench::cpuTicks;
 
 namespace {
-
-// User plus system CPU ticks of one process.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
 
 // Runs the event loop for `milliseconds`, so the app's output keeps being read.
 void pause(int milliseconds)

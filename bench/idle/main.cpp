@@ -12,64 +12,13 @@
 #include <QTextStream>
 #include <QThread>
 
+#include "../support/ProcessStats.h"
+
 #include <unistd.h>
 
+using namespace Tavelin::Bench;
+
 namespace {
-
-// User plus system CPU ticks of one process.
-qint64 cpuTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
-}
-
-// Nanoseconds the process's threads have run on a CPU, summed over its threads.
-qint64 cpuNanoseconds(qint64 pid)
-{
-    qint64 total = 0;
-    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile file(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
-        if (file.open(QIODevice::ReadOnly))
-            total += file.readAll().split(' ').value(0).toLongLong();
-    }
-    return total;
-}
-
-qint64 residentKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-QList<qint64> children(qint64 pid)
-{
-    QList<qint64> result;
-    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &task : tasks) {
-        QFile file(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : file.readAll().split(' ')) {
-            if (!child.trimmed().isEmpty())
-                result.append(child.trimmed().toLongLong());
-        }
-    }
-    for (qint64 child : QList<qint64>(result))
-        result += children(child);
-    return result;
-}
 
 // The peers: the plainest Qt program that polls the pointer twenty times a second, and one
 // whose timer does nothing at all (the floor of any 20 Hz poll on this machine).
@@ -150,7 +99,7 @@ int main(int argc, char *argv[])
     const qint64 peerNsBefore = cpuNanoseconds(peer.processId());
     const qint64 floorNsBefore = cpuNanoseconds(floor.processId());
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const QList<qint64> helpers = children(pid);
+    const QList<qint64> helpers = descendants(pid);
     QList<qint64> helperTicks;
     for (qint64 helper : helpers)
         helperTicks.append(cpuTicks(helper));
