@@ -39,12 +39,18 @@ void CompactMusicBar::setTrack(const QString &title, const QString &artist)
 void CompactMusicBar::setArtwork(const QImage &artwork)
 {
     m_artwork = artwork;
+    m_artworkDataSet = false;
     update();
 }
 
 void CompactMusicBar::setArtworkData(const QByteArray &data)
 {
+    // Callers hand the same bytes over on every update of the track; decode only new artwork.
+    if (m_artworkDataSet && data == m_artworkData)
+        return;
     setArtwork(QImage::fromData(data));
+    m_artworkData = data;
+    m_artworkDataSet = true;
 }
 
 void CompactMusicBar::setPlaying(bool playing)

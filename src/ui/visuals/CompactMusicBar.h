@@ -52,6 +52,8 @@ private:
     QString m_title;
     QString m_artist;
     QImage m_artwork;
+    QByteArray m_artworkData;
+    bool m_artworkDataSet = false;
     NotchTheme m_theme;
     double m_cameraWidth = 0;
     double m_height = 32;
