@@ -24,7 +24,8 @@ public:
     // Runs the project query against the database file. Synchronous; the connection is
     // opened, used and closed on the calling thread, and a lock held by Codex blocks it for
     // at most about a second. Setting *stop from another thread abandons a long query soon
-    // after, as the busy failure.
+    // after, as the busy failure. The query runs on an indexed in-memory copy of the tables
+    // it reads when that can be made, else on the file itself; the answer is the same.
     static Result projects(const QUrl &file, const std::atomic<bool> *stop = nullptr);
 };
 
