@@ -6,6 +6,7 @@
 #include "platform/UrlOpener.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include <utility>
 
@@ -76,12 +77,17 @@ void CodexProjects::startRead()
 {
     const quint64 generation = ++m_lastStarted;
     m_readInFlight = generation;
+    read([this, generation](const CodexDatabase::Result &result) { readFinished(generation, result); });
+}
+
+// Reads on the reader thread, one read after the other, and hands the result back here.
+void CodexProjects::read(std::function<void(const CodexDatabase::Result &)> finished)
+{
     const QUrl file = databaseFile();
-    m_readers.start([this, generation, file] {
+    m_readers.start([this, file, finished = std::move(finished)] {
         CodexDatabase::Result result = CodexDatabase::projects(file, &m_stopping);
         QMetaObject::invokeMethod(
-            this, [this, generation, result = std::move(result)] { readFinished(generation, result); },
-            Qt::QueuedConnection);
+            this, [finished, result = std::move(result)] { finished(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -117,7 +123,8 @@ void CodexProjects::apply(const CodexDatabase::Result &result)
 
 void CodexProjects::updateRefreshing()
 {
-    const bool refreshing = m_readAgain || (m_readInFlight && *m_readInFlight > m_lastPublished);
+    const auto pending = [this](const std::optional<quint64> &read) { return read && *read > m_lastPublished; };
+    const bool refreshing = m_readAgain || pending(m_readInFlight) || pending(m_openReadInFlight);
     if (m_refreshing == refreshing)
         return;
     m_refreshing = refreshing;
@@ -141,11 +148,37 @@ bool CodexProjects::open(const CodexProject &project)
     // and a queued one was asked for before this read began.
     m_readAgain = false;
     publish(++m_lastStarted, CodexDatabase::projects(databaseFile()));
+    return openListed(project.id);
+}
+
+void CodexProjects::openLater(const CodexProject &project, QObject *context, std::function<void(bool)> answer)
+{
+    // As open(), with the read queued behind any read under way: it starts after that one,
+    // so it sees every change a queued refresh would have seen.
+    m_readAgain = false;
+    const quint64 generation = ++m_lastStarted;
+    m_openReadInFlight = generation;
+    const QPointer<QObject> guard(context);
+    const QString id = project.id;
+    read([this, generation, guard, id, answer = std::move(answer)](const CodexDatabase::Result &result) {
+        if (m_openReadInFlight == generation)
+            m_openReadInFlight.reset();
+        publish(generation, result);
+        const bool opened = openListed(id);
+        if (guard)
+            answer(opened);
+    });
+    updateRefreshing();
+}
+
+// The second half of opening, on the list just read: the project's latest chat, if any.
+bool CodexProjects::openListed(const QString &id)
+{
     if (m_error)
         return false;
 
     // The chat may have changed in Codex since the row was shown: use the fresh entry.
-    const CodexProject *current = find(project.id);
+    const CodexProject *current = find(id);
     const std::optional<QUrl> link =
         current && current->threadID ? CodexDeepLink::thread(*current->threadID) : std::nullopt;
     if (!link) {

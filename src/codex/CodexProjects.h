@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace Tavelin {
@@ -45,6 +46,9 @@ public:
     void toggle(const CodexProject &project);
     // Reads the projects on the calling thread first, so the chat opened is the latest one.
     bool open(const CodexProject &project);
+    // The same without blocking: the read runs in the background like refresh(), and then
+    // `answer` gets open()'s answer on this object's thread, unless `context` is gone by then.
+    void openLater(const CodexProject &project, QObject *context, std::function<void(bool)> answer);
 
 Q_SIGNALS:
     void projectsChanged();
@@ -56,7 +60,9 @@ Q_SIGNALS:
 
 private:
     void startRead();
+    void read(std::function<void(const CodexDatabase::Result &)> finished);
     void readFinished(quint64 generation, const CodexDatabase::Result &result);
+    bool openListed(const QString &id);
     void publish(quint64 generation, const CodexDatabase::Result &result);
     void apply(const CodexDatabase::Result &result);
     void updateRefreshing();
@@ -74,6 +80,7 @@ private:
     quint64 m_lastStarted = 0;
     quint64 m_lastPublished = 0;
     std::optional<quint64> m_readInFlight;
+    std::optional<quint64> m_openReadInFlight;
     bool m_readAgain = false;
 
     std::atomic<bool> m_stopping = false;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
@@ -43,6 +44,17 @@ bool refreshNow(CodexProjects &codex)
     return refreshed.wait();
 }
 
+// Opens in the background and waits for the answer.
+std::optional<bool> openLater(CodexProjects &codex, const CodexProject &project)
+{
+    std::optional<bool> answer;
+    QObject context;
+    codex.openLater(project, &context, [&answer](bool opened) { answer = opened; });
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000))
+        return std::nullopt;
+    return answer;
+}
+
 } // namespace
 
 class TestCodexProjects : public QObject
@@ -63,6 +75,8 @@ private Q_SLOTS:
     void openSendsHostileIdsAsOneSegment();
     void openFailures_data();
     void openFailures();
+    void openLaterKeepsTheEventLoopTurning();
+    void openLaterAnswersNobodyGone();
 
 private:
     QString databasePath() const { return m_platform->directory.filePath(QStringLiteral("state_5.sqlite")); }
@@ -268,13 +282,19 @@ void TestCodexProjects::openFailures_data()
     QTest::addColumn<QString>("project");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("linksOpened");
+    QTest::addColumn<bool>("background");
 
-    QTest::newRow("database missing") << QStringLiteral("no database") << QStringLiteral("alpha")
-                                      << CannotOpenDatabase << 0;
-    QTest::newRow("project without a chat") << QString() << QStringLiteral("beta") << NoChat << 0;
-    QTest::newRow("project no longer listed") << QString() << QStringLiteral("gone") << NoChat << 0;
-    QTest::newRow("no handler for codex links") << QStringLiteral("refused") << QStringLiteral("alpha")
-                                                << CannotOpenCodex << 1;
+    for (const bool background : {false, true}) {
+        const QByteArray way = background ? "in the background" : "at once";
+        QTest::addRow("database missing, %s", way.constData())
+            << QStringLiteral("no database") << QStringLiteral("alpha") << CannotOpenDatabase << 0 << background;
+        QTest::addRow("project without a chat, %s", way.constData())
+            << QString() << QStringLiteral("beta") << NoChat << 0 << background;
+        QTest::addRow("project no longer listed, %s", way.constData())
+            << QString() << QStringLiteral("gone") << NoChat << 0 << background;
+        QTest::addRow("no handler for codex links, %s", way.constData())
+            << QStringLiteral("refused") << QStringLiteral("alpha") << CannotOpenCodex << 1 << background;
+    }
 }
 
 void TestCodexProjects::openFailures()
@@ -283,13 +303,15 @@ void TestCodexProjects::openFailures()
     QFETCH(QString, project);
     QFETCH(QString, message);
     QFETCH(int, linksOpened);
+    QFETCH(bool, background);
 
     if (situation != QLatin1String("no database"))
         writeDatabase();
     m_platform->urlOpener.accepts = situation != QLatin1String("refused");
     CodexProjects codex(m_platform->context());
 
-    QVERIFY(!codex.open(withId(project.toUtf8().constData())));
+    const CodexProject target = withId(project.toUtf8().constData());
+    QCOMPARE(background ? openLater(codex, target) : std::optional<bool>(codex.open(target)), false);
     QCOMPARE(codex.error(), message);
     QCOMPARE(m_platform->urlOpener.opened.size(), linksOpened);
 
@@ -299,6 +321,56 @@ void TestCodexProjects::openFailures()
         QCOMPARE(codex.error(), message);
     else
         QCOMPARE(codex.error(), std::nullopt);
+}
+
+// Codex holds its database locked for a while; opening meanwhile leaves the event loop to
+// turn, and once the lock is gone the newest chat is opened.
+void TestCodexProjects::openLaterKeepsTheEventLoopTurning()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    auto lock = std::make_unique<CodexFixture>(databasePath(), CodexFixture::Schema::Existing);
+    lock->execute("BEGIN EXCLUSIVE");
+    lock->addThread(Thread("a2").project("alpha").updated(20).named("Written while locked"));
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start();
+    QTimer::singleShot(300, this, [&lock] {
+        lock->execute("COMMIT");
+        lock.reset();
+    });
+
+    std::optional<bool> answer;
+    QObject context;
+    codex.openLater(withId("alpha"), &context, [&answer, &ticks](bool opened) {
+        answer = opened;
+        QVERIFY(ticks >= 20); // the timer kept firing while the read waited out the lock
+    });
+    QVERIFY(codex.refreshing());
+    QVERIFY(!answer);
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(answer, true);
+    QVERIFY(!codex.refreshing());
+    QCOMPARE(m_platform->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("codex://threads/a2"))});
+}
+
+// A page that went away while its open read ran is not called back; the chat still opens.
+void TestCodexProjects::openLaterAnswersNobodyGone()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    QSignalSpy refreshed(&codex, &CodexProjects::refreshed);
+    bool called = false;
+    {
+        QObject context;
+        codex.openLater(withId("alpha"), &context, [&called](bool) { called = true; });
+    }
+    QVERIFY(refreshed.wait());
+    QVERIFY(!called);
+    QCOMPARE(m_platform->urlOpener.opened.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCodexProjects)
