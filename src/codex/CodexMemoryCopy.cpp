@@ -16,15 +16,21 @@ struct CopiedTable
 {
     const char *name;
     QList<const char *> columns;
+    // Rows the statement can never choose are left behind. The condition is the statement's
+    // own and is evaluated with the same affinities and collations, so it drops exactly the
+    // rows the statement would pass over.
+    const char *filter;
 };
 
 // The tables and columns the project query reads.
 const QList<CopiedTable> &copiedTables()
 {
     static const QList<CopiedTable> tables = {
-        {"projects", {"id", "name", "position"}},
-        {"project_roots", {"project_id", "path", "position"}},
-        {"threads", {"id", "project_id", "cwd", "archived", "agent_path", "updated_at", "name", "title"}},
+        {"projects", {"id", "name", "position"}, ""},
+        {"project_roots", {"project_id", "path", "position"}, ""},
+        {"threads",
+         {"id", "project_id", "cwd", "archived", "agent_path", "updated_at", "name", "title"},
+         " WHERE archived = 0 AND (agent_path IS NULL OR agent_path = '/root')"},
     };
     return tables;
 }
@@ -119,7 +125,7 @@ QByteArray copyStatement(const CopiedTable &table, bool hasRowid)
         columns += column;
     }
     return "INSERT INTO temp." + QByteArray(table.name) + " SELECT " + columns + " FROM main." + table.name
-        + (hasRowid ? " ORDER BY rowid" : "");
+        + table.filter + (hasRowid ? " ORDER BY rowid" : "");
 }
 
 int execute(sqlite3 *connection, const QByteArray &sql)

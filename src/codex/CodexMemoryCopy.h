@@ -9,7 +9,8 @@ namespace Tavelin {
 // "OR cwd IN (...)" keeps SQLite from using the indexes it has, so on a large history the
 // statement scans the threads once per project: tens of seconds. Here the columns the
 // statement reads are copied, in one sequential read, into private in-memory tables of the
-// same names, types and collations, and indexed there; the names then resolve to the copies
+// same names, types and collations (leaving out threads the statement can never choose),
+// and indexed there; the names then resolve to the copies
 // on this connection, so the unchanged statement runs against them in milliseconds. The
 // database file is only read.
 class CodexMemoryCopy
