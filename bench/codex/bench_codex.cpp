@@ -1,6 +1,10 @@
 // Times CodexProjects::refresh() on generated databases of 100 projects / 20,000 threads
 // and 1,000 projects / 200,000 threads, with no index, with an index on
-// threads(project_id), and with indexes on both threads(project_id) and threads(cwd).
+// threads(project_id), and with indexes on both threads(project_id) and threads(cwd). The
+// refresh runs the statement on an indexed in-memory copy of the tables; beside it, the same
+// statement straight on the file, as a plain read would, which takes tens of seconds where
+// Codex has no index on threads(cwd). Then opening a project (CodexProjects::openLater):
+// the main thread must keep drawing frames while its read runs.
 //
 // The database is read on a worker thread, so two figures matter: how long a refresh takes
 // until its result is published, and the longest time the main thread is kept from its
@@ -14,7 +18,9 @@
 // stopped and reported as such instead of holding the whole run.
 
 #include "CodexFixture.h"
+#include "codex/CodexProjectQuery.h"
 #include "codex/CodexProjects.h"
+#include "codex/SqliteHandles.h"
 #include "platform/PlatformContext.h"
 #include "platform/Preferences.h"
 
@@ -40,11 +46,14 @@ using Tavelin::Testing::CodexFixture;
 namespace {
 
 constexpr double FrameBudgetMilliseconds = 16.0;
+// How long a refresh may take, by size.
+constexpr double SmallReadGoalMilliseconds = 100.0; // 100 projects / 20,000 threads
+constexpr double LargeReadGoalMilliseconds = 1500.0; // 1,000 projects / 200,000 threads
 constexpr int GenerationTimeoutMilliseconds = 180'000;
 // A refresh still running after this long is abandoned and reported as such.
 constexpr qint64 RefreshLimitMilliseconds = 60'000;
 // The child stops itself at the limit; this only catches one that hangs.
-constexpr int ChildTimeoutMilliseconds = RefreshLimitMilliseconds + 30'000;
+constexpr int ChildTimeoutMilliseconds = 2 * RefreshLimitMilliseconds + 60'000;
 // A refresh slower than this is reported from a single run rather than a median.
 constexpr double SingleRunThresholdMilliseconds = 1000.0;
 // How long a read runs before the list is destroyed under it.
@@ -170,6 +179,58 @@ Sample timedRefresh(CodexProjects &projects)
             milliseconds(longestGap), double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
 }
 
+// Opens the first project in the background and notes, as timedRefresh does, the longest time
+// the main thread was kept from its event loop until the answer came.
+Sample timedOpen(CodexProjects &projects)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    qint64 lastTick = 0;
+    qint64 lastTickCpu = 0;
+    qint64 longestGap = 0;
+    qint64 longestBusy = 0;
+    std::optional<qint64> answered;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const qint64 nowCpu = mainThreadCpuNanoseconds();
+        longestGap = std::max(longestGap, now - lastTick);
+        longestBusy = std::max(longestBusy, nowCpu - lastTickCpu);
+        lastTick = now;
+        lastTickCpu = nowCpu;
+        if (answered || now > RefreshLimitMilliseconds * 1'000'000)
+            loop.quit();
+    });
+    const std::clock_t cpuStart = std::clock();
+    lastTickCpu = mainThreadCpuNanoseconds();
+    clock.start();
+    ticker.start();
+    projects.openLater(projects.projects().first(), &loop, [&](bool) { answered = clock.nsecsElapsed(); });
+    loop.exec();
+    return {answered ? std::optional(milliseconds(*answered)) : std::nullopt, milliseconds(longestBusy),
+            milliseconds(longestGap), double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
+}
+
+// The statement straight on the file, without the copy, stopped at the limit.
+std::optional<double> timedDirectRead(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const SqliteConnection connection(raw);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_progress_handler(
+        connection.get(), 10000,
+        [](void *clock) { return static_cast<QElapsedTimer *>(clock)->elapsed() > RefreshLimitMilliseconds ? 1 : 0; },
+        &timer);
+    const CodexDatabase::Result result = CodexProjectQuery::run(connection.get());
+    if (!std::holds_alternative<QList<CodexProject>>(result))
+        return std::nullopt;
+    return milliseconds(timer.nsecsElapsed());
+}
+
 // Lets a read start, then times destroying the list, which stops the read and waits for it.
 double timedDestruction(std::unique_ptr<CodexProjects> projects)
 {
@@ -255,11 +316,22 @@ int measure(const Configuration &configuration)
         totals.append(*sample.total);
         cpus.append(sample.cpu);
     }
-    out << "refresh median " << shown(medianOf(totals)) << " (cpu " << shown(medianOf(cpus)) << ") over "
-        << samples.size() << (samples.size() == 1 ? " run" : " runs") << "; " << mainThreadReport(samples);
-    if (medianOf(totals) > 2 * ReadBeforeDestroyingMilliseconds)
-        out << "; destroying the list mid-read took " << shown(timedDestruction(std::move(projects)));
-    out << '\n';
+    const double goal = configuration.projects <= 100 ? SmallReadGoalMilliseconds : LargeReadGoalMilliseconds;
+    const double median = medianOf(totals);
+    out << "refresh median " << shown(median) << " (goal at most " << shown(goal) << ", "
+        << (median <= goal ? "met" : "missed") << "; cpu " << shown(medianOf(cpus)) << ") over " << samples.size()
+        << (samples.size() == 1 ? " run" : " runs") << "; " << mainThreadReport(samples);
+    if (median > 2 * ReadBeforeDestroyingMilliseconds)
+        out << "; destroying the list mid-read took " << shown(timedDestruction(std::make_unique<CodexProjects>(platform)));
+
+    const Sample opened = timedOpen(*projects);
+    out << "\n    open: answered after " << (opened.total ? shown(*opened.total) : QStringLiteral("(no answer)")) << "; "
+        << mainThreadReport({opened});
+
+    const std::optional<double> direct = timedDirectRead(directory.filePath(QStringLiteral("state_5.sqlite")));
+    out << "\n    the statement straight on the file: "
+        << (direct ? shown(*direct) : QStringLiteral("unfinished after %1 s").arg(RefreshLimitMilliseconds / 1000))
+        << '\n';
     return 0;
 }
 
