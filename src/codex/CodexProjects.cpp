@@ -64,6 +64,8 @@ QList<CodexProject> CodexProjects::favorites() const
 
 void CodexProjects::refresh()
 {
+    if (m_previewing)
+        return;
     // Expanding the card again while a long read runs must not stack reads up: one more
     // read after the current one sees every change made until it starts.
     if (m_readInFlight)
@@ -147,7 +149,8 @@ bool CodexProjects::open(const CodexProject &project)
     // and then. A background read started earlier can no longer replace what this publishes,
     // and a queued one was asked for before this read began.
     m_readAgain = false;
-    publish(++m_lastStarted, CodexDatabase::projects(databaseFile()));
+    if (!m_previewing)
+        publish(++m_lastStarted, CodexDatabase::projects(databaseFile()));
     return openListed(project.id);
 }
 
@@ -155,11 +158,21 @@ void CodexProjects::openLater(const CodexProject &project, QObject *context, std
 {
     // As open(), with the read queued behind any read under way: it starts after that one,
     // so it sees every change a queued refresh would have seen.
+    const QPointer<QObject> guard(context);
+    const QString id = project.id;
+    if (m_previewing) {
+        QMetaObject::invokeMethod(
+            this, [this, guard, id, answer = std::move(answer)] {
+                const bool opened = openListed(id);
+                if (guard)
+                    answer(opened);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     m_readAgain = false;
     const quint64 generation = ++m_lastStarted;
     m_openReadInFlight = generation;
-    const QPointer<QObject> guard(context);
-    const QString id = project.id;
     read([this, generation, guard, id, answer = std::move(answer)](const CodexDatabase::Result &result) {
         if (m_openReadInFlight == generation)
             m_openReadInFlight.reset();
@@ -168,6 +181,16 @@ void CodexProjects::openLater(const CodexProject &project, QObject *context, std
         if (guard)
             answer(opened);
     });
+    updateRefreshing();
+}
+
+void CodexProjects::preview(const QList<CodexProject> &projects, const std::optional<QString> &error)
+{
+    m_previewing = true;
+    m_readAgain = false;
+    m_lastPublished = ++m_lastStarted;
+    setProjects(projects);
+    setError(error);
     updateRefreshing();
 }
 

@@ -50,6 +50,11 @@ public:
     // `answer` gets open()'s answer on this object's thread, unless `context` is gone by then.
     void openLater(const CodexProject &project, QObject *context, std::function<void(bool)> answer);
 
+    // Shows a prepared list and message instead of the database's, for pictures, previews and
+    // benchmarks: from now on nothing is read (refresh() does nothing, opening uses this list),
+    // and a read already under way no longer replaces it.
+    void preview(const QList<CodexProject> &projects, const std::optional<QString> &error);
+
 Q_SIGNALS:
     void projectsChanged();
     void errorChanged();
@@ -75,6 +80,7 @@ private:
     std::optional<QString> m_error;
     QStringList m_pinned;
     bool m_refreshing = false;
+    bool m_previewing = false;
 
     // Every read is numbered when it starts; a result older than the one on show is dropped.
     quint64 m_lastStarted = 0;

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void openFailures();
     void openLaterKeepsTheEventLoopTurning();
     void openLaterAnswersNobodyGone();
+    void previewReplacesTheDatabase();
 
 private:
     QString databasePath() const { return m_platform->directory.filePath(QStringLiteral("state_5.sqlite")); }
@@ -371,6 +372,27 @@ void TestCodexProjects::openLaterAnswersNobodyGone()
     QVERIFY(refreshed.wait());
     QVERIFY(!called);
     QCOMPARE(m_platform->urlOpener.opened.size(), 1);
+}
+
+void TestCodexProjects::previewReplacesTheDatabase()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    QSignalSpy refreshed(&codex, &CodexProjects::refreshed);
+    codex.refresh(); // under way when the preview comes
+    const QList<CodexProject> shown = {{QStringLiteral("demo"), QStringLiteral("Demo"), QStringLiteral("/work/demo"),
+                                        QStringLiteral("d1"), QStringLiteral("Sketch the page")}};
+    codex.preview(shown, QStringLiteral("Codex is busy. Please refresh."));
+    QVERIFY(!codex.refreshing());
+    codex.refresh();
+    QTest::qWait(200); // time for the earlier read to come back: it must change nothing
+    QCOMPARE(refreshed.size(), 0);
+    QCOMPARE(codex.projects(), shown);
+    QCOMPARE(codex.error(), QStringLiteral("Codex is busy. Please refresh."));
+
+    codex.preview(shown, std::nullopt);
+    QCOMPARE(openLater(codex, shown.first()), true);
+    QCOMPARE(m_platform->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("codex://threads/d1"))});
 }
 
 QTEST_GUILESS_MAIN(TestCodexProjects)
