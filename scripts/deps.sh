@@ -15,6 +15,8 @@ packages=(
   # test environment: virtual screen, compositor, window manager, session bus, accessibility bus
   xvfb xauth xcompmgr openbox xdotool x11-utils x11-apps imagemagick
   dbus dbus-x11 at-spi2-core
+  # a real top panel and toolkit applications for the desktop tests
+  xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
   # benchmarks and sanitizers
   playerctl libclang-rt-14-dev
 )

@@ -170,8 +170,12 @@ void AppDelegate::position(bool expanded)
         overflow->forcedHidden = false;
     overflow->updateHidden();
 
-    const QRectF frame =
-        NotchGeometry::panelFrame(screen->frame, expanded, m_model->compactWidth(), m_model->compactHeight());
+    // Over a camera housing the bar covers the top panel, where window managers would not let
+    // an ordinary window stay.
+    m_surface->setOverPanels(m_model->nativeCameraWidth() > 0);
+    // The hover controller reads the same area, so the hot area is always where the bar is.
+    const QRectF area = NotchGeometry::placementArea(*screen, m_model->nativeCameraWidth());
+    const QRectF frame = NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight());
     m_panel->setGeometry(m_platform.screens()->toDesktop(frame));
     m_panel->repaint();
 }

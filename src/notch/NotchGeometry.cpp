@@ -32,12 +32,24 @@ double barHeight(const ScreenDescription &screen, double statusBarThickness)
     return screen.topInset > 0 ? screen.topInset : statusBarThickness;
 }
 
-QRectF panelFrame(const QRectF &screenFrame, bool expanded, double compactWidth, double compactHeight)
+QRectF placementArea(const ScreenDescription &screen, double nativeCameraWidth)
+{
+    if (nativeCameraWidth > 0 || !(screen.reservedTop > 0))
+        return screen.frame;
+    // A strip taller than the screen is nonsense from the desktop: keep the screen's top.
+    if (!(screen.reservedTop < screen.frame.height()))
+        return screen.frame;
+    QRectF area = screen.frame;
+    area.setHeight(area.height() - screen.reservedTop); // y up: the top edge comes down
+    return area;
+}
+
+QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight)
 {
     const QSizeF size = expanded ? ExpandedPanelSize : QSizeF(compactWidth, compactHeight);
     // Screen frames are y-up: QRectF::bottom() (y + height) is the top edge of the screen.
-    const double x = screenFrame.center().x() - size.width() / 2;
-    const double y = screenFrame.bottom() - size.height();
+    const double x = area.center().x() - size.width() / 2;
+    const double y = area.bottom() - size.height();
     return QRectF(QPointF(x, y), size);
 }
 

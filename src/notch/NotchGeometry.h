@@ -21,8 +21,13 @@ ScreenDescription withCameraHousing(const ScreenDescription &screen, double came
 double cameraGap(const ScreenDescription &screen);
 // Height of the collapsed bar: the housing's inset, else the top panel's thickness.
 double barHeight(const ScreenDescription &screen, double statusBarThickness);
-// The panel's frame, centred on the screen with its top edge on the screen's top edge.
-QRectF panelFrame(const QRectF &screenFrame, bool expanded, double compactWidth, double compactHeight);
+// The area the panel hangs from: its top edge is the panel's top and its centre the panel's
+// centre. Over a camera housing that is the whole screen, over the top panel's strip if need
+// be; without one it is the screen below the strip a top panel reserves, where the window
+// manager keeps windows anyway. The hover controller tests the pointer against the same area.
+QRectF placementArea(const ScreenDescription &screen, double nativeCameraWidth);
+// The panel's frame, centred in the area with its top edge on the area's top edge.
+QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight);
 // The overflow group is hidden only for items that lie under the card.
 double cardLeftEdge(const QRectF &screenFrame);
 

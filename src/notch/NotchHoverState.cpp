@@ -59,10 +59,10 @@ NotchHoverState::Action NotchHoverState::step(bool expanded, bool inside, bool b
     return Action::None;
 }
 
-QPointF NotchHoverState::toHotArea(QPointF pointer, const QRectF &screenFrame, double width)
+QPointF NotchHoverState::toHotArea(QPointF pointer, const QRectF &area, double width)
 {
-    // Screen frames are y-up, so QRectF::bottom() is the top edge of the screen.
-    return {pointer.x() - (screenFrame.center().x() - width / 2), screenFrame.bottom() - pointer.y()};
+    // Screen coordinates are y-up, so QRectF::bottom() is the area's top edge.
+    return {pointer.x() - (area.center().x() - width / 2), area.bottom() - pointer.y()};
 }
 
 bool NotchHoverState::contains(QPointF point, double width, double height, bool expanded)

@@ -66,7 +66,9 @@ void NotchPointerController::update()
     const bool expanded = model->expanded();
     const double width = expanded ? NotchGeometry::CardSize.width() : model->compactWidth();
     const double height = expanded ? NotchGeometry::CardSize.height() : model->compactHeight();
-    const QPointF point = NotchHoverState::toHotArea(m_screens->pointerLocation(), screen->frame, width);
+    // The area the panel is placed in: the bar's top is the hot area's top.
+    const QRectF area = NotchGeometry::placementArea(*screen, model->nativeCameraWidth());
+    const QPointF point = NotchHoverState::toHotArea(m_screens->pointerLocation(), area, width);
     const bool inside = NotchHoverState::contains(point, width, height, expanded);
 
     const bool modal = m_interaction->modalWindowActive();

@@ -16,6 +16,7 @@ struct ScreenDescription
     double topInset = 0;                     // safe-area inset of a camera housing, 0 without one
     std::optional<QRectF> auxiliaryTopLeft;  // usable menu-bar areas beside a housing
     std::optional<QRectF> auxiliaryTopRight;
+    double reservedTop = 0;                  // height a top panel keeps windows out of, 0 without one
 
     bool operator==(const ScreenDescription &) const = default;
 };

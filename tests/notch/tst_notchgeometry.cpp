@@ -53,6 +53,32 @@ private Q_SLOTS:
         QCOMPARE(NotchGeometry::barHeight(housed, 28), 28.0);
     }
 
+    void placementAreaFollowsTheTopPanel_data()
+    {
+        QTest::addColumn<double>("reservedTop");
+        QTest::addColumn<double>("cameraWidth");
+        QTest::addColumn<QRectF>("area");
+        const QRectF frame(0, 0, 1440, 900);
+        QTest::newRow("no top panel") << 0.0 << 0.0 << frame;
+        QTest::newRow("under a 29-point panel") << 29.0 << 0.0 << QRectF(0, 0, 1440, 871);
+        QTest::newRow("under a 49-point panel") << 49.0 << 0.0 << QRectF(0, 0, 1440, 851);
+        QTest::newRow("camera housing over the panel") << 29.0 << 200.0 << frame;
+        QTest::newRow("negative strip") << -5.0 << 0.0 << frame;
+        QTest::newRow("strip as tall as the screen") << 900.0 << 0.0 << frame;
+    }
+
+    void placementAreaFollowsTheTopPanel()
+    {
+        QFETCH(double, reservedTop);
+        QFETCH(double, cameraWidth);
+        QFETCH(QRectF, area);
+        ScreenDescription described = screen(QRectF(0, 0, 1440, 900));
+        described.reservedTop = reservedTop;
+        QCOMPARE(NotchGeometry::placementArea(described, cameraWidth), area);
+        // The bar's top edge is the area's top edge.
+        QCOMPARE(NotchGeometry::panelFrame(area, false, 152, 29).bottom(), area.bottom());
+    }
+
     void panelFrames()
     {
         const QRectF frame(0, 0, 1440, 900);

@@ -159,6 +159,40 @@ private Q_SLOTS:
         QCOMPARE(rig.model.expanded(), true);
     }
 
+    void hotAreaHangsWhereTheBarIs_data()
+    {
+        // A 29-point top panel: without a camera width the bar hangs below it (y 29..58 from the
+        // top) and the card from there; with one the bar covers the panel from the screen's top.
+        QTest::addColumn<double>("cameraWidth");
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<double>("yFromTop");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("on the visible bar") << 0.0 << false << 40.0 << true;
+        QTest::newRow("bar's top edge") << 0.0 << false << 29.0 << true;
+        QTest::newRow("middle of the panel above") << 0.0 << false << 14.0 << false;
+        QTest::newRow("just below the bar") << 0.0 << false << 58.0 << false;
+        QTest::newRow("lower part of the card") << 0.0 << true << 420.0 << true;
+        QTest::newRow("panel above the card") << 0.0 << true << 14.0 << false;
+        QTest::newRow("camera: over the panel") << 200.0 << false << 14.0 << true;
+        QTest::newRow("camera: below the bar") << 200.0 << false << 40.0 << false;
+    }
+
+    void hotAreaHangsWhereTheBarIs()
+    {
+        QFETCH(double, cameraWidth);
+        QFETCH(bool, expanded);
+        QFETCH(double, yFromTop);
+        QFETCH(bool, inside);
+        Rig rig;
+        rig.screens.list.first().reservedTop = 29;
+        rig.model.setNativeCameraWidth(cameraWidth);
+        rig.model.setCompactHeight(29);
+        rig.model.setExpanded(expanded);
+        rig.pointAt(720, yFromTop);
+        rig.platform.clock.advance(0.05);
+        QCOMPARE(rig.panel.ignoring, !inside);
+    }
+
     void nothingHappensOnceThePanelIsGone()
     {
         FakePlatform platform;

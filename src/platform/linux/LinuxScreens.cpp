@@ -21,6 +21,16 @@ QScreen *originScreen()
     return QGuiApplication::primaryScreen();
 }
 
+// The strip a top panel keeps windows out of: where the available area starts below the top.
+double reservedTop(const QScreen *screen)
+{
+    const QRect geometry = screen->geometry();
+    const QRect available = screen->availableGeometry();
+    if (available.isEmpty() || available.top() <= geometry.top() || available.top() >= geometry.bottom())
+        return 0;
+    return available.top() - geometry.top();
+}
+
 } // namespace
 
 LinuxScreens::LinuxScreens(QObject *parent)
@@ -51,7 +61,7 @@ void LinuxScreens::reload()
     m_devicePixelRatio = origin ? origin->devicePixelRatio() : 1;
 
     // The height a top-docked panel reserves on the primary screen.
-    const int reserved = origin ? origin->availableGeometry().top() - origin->geometry().top() : 0;
+    const double reserved = origin ? reservedTop(origin) : 0;
     m_statusBarThickness = reserved > 0 ? reserved : DefaultStatusBarThickness;
 
     QList<ScreenDescription> screens;
@@ -61,7 +71,9 @@ void LinuxScreens::reload()
         if (screen == QGuiApplication::primaryScreen())
             m_mainIndex = screens.size();
         // No Linux interface reports a camera housing: no inset and no areas beside it.
-        screens.append(ScreenDescription{fromDesktop(screen->geometry()), 0, std::nullopt, std::nullopt});
+        ScreenDescription description{fromDesktop(screen->geometry()), 0, std::nullopt, std::nullopt};
+        description.reservedTop = reservedTop(screen);
+        screens.append(description);
     }
     if (screens == m_screens)
         return;

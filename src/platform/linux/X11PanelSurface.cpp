@@ -90,6 +90,26 @@ void X11PanelSurface::prepareWindow(QWidget *window)
     xcb_flush(c);
 }
 
+void X11PanelSurface::setOverPanels(bool over)
+{
+    if (m_overPanels == over)
+        return;
+    m_overPanels = over;
+    xcb_connection_t *c = X11::connection();
+    if (!c || !m_window)
+        return;
+    // Qt writes the type only when it creates the window, so this one stays.
+    const xcb_atom_t type = X11::atom(over ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window->winId(), X11::atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &type);
+    xcb_flush(c);
+    if (m_window->isVisible()) {
+        m_window->hide();
+        m_window->show();
+        m_window->raise();
+    }
+}
+
 void X11PanelSurface::setIgnoresMouseEvents(bool ignores)
 {
     if (m_ignores == ignores && m_appliedInput)

@@ -24,6 +24,12 @@ public:
     // Before the window is first shown: on every workspace, above others, out of task lists.
     static void prepareWindow(QWidget *window);
 
+    // Over the top panel (a camera housing in the screen's top edge) the window is a dock, which
+    // window managers neither keep out of the panel's reserved strip nor push away; otherwise a
+    // utility window. A window already shown is mapped again, as managers read the type only then.
+    void setOverPanels(bool over);
+    bool overPanels() const { return m_overPanels.value_or(false); }
+
     void setIgnoresMouseEvents(bool ignores) override;
     bool ignoresMouseEvents() const override { return m_ignores; }
 
@@ -42,6 +48,7 @@ private:
     void applyInputShape();
 
     QPointer<QWidget> m_window;
+    std::optional<bool> m_overPanels;
     bool m_ignores = true;
     QRegion m_hitRegion;
     std::optional<QRegion> m_appliedInput;
