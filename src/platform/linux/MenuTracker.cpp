@@ -1,25 +1,58 @@
 #include "platform/linux/MenuTracker.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 
 namespace Tavelin {
 
-void MenuTracker::watch(QMenu *menu)
+MenuTracker::MenuTracker(QObject *parent)
+    : InteractionMonitor(parent)
 {
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        if (m_openMenus++ == 0)
-            Q_EMIT menuTrackingBegan();
-    });
-    connect(menu, &QMenu::aboutToHide, this, [this] {
-        if (m_openMenus > 0 && --m_openMenus == 0)
-            Q_EMIT menuTrackingEnded();
-    });
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+MenuTracker::~MenuTracker()
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
 }
 
 bool MenuTracker::modalWindowActive() const
 {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+bool MenuTracker::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && qobject_cast<QMenu *>(watched)) {
+        if (type == QEvent::Show)
+            shown(watched);
+        else
+            gone(watched);
+    }
+    return InteractionMonitor::eventFilter(watched, event);
+}
+
+void MenuTracker::shown(QObject *menu)
+{
+    if (m_shown.contains(menu))
+        return;
+    m_shown.insert(menu);
+    connect(menu, &QObject::destroyed, this, &MenuTracker::gone, Qt::UniqueConnection);
+    if (m_shown.size() == 1)
+        Q_EMIT menuTrackingBegan();
+}
+
+void MenuTracker::gone(QObject *menu)
+{
+    if (!m_shown.remove(menu))
+        return;
+    disconnect(menu, &QObject::destroyed, this, &MenuTracker::gone);
+    if (m_shown.isEmpty())
+        Q_EMIT menuTrackingEnded();
 }
 
 } // namespace Tavelin

@@ -2,23 +2,35 @@
 
 #include "platform/InteractionMonitor.h"
 
-class QMenu;
+#include <QSet>
 
 namespace Tavelin {
 
-// Our own menus report when they open and close; Qt tells whether a modal window is up.
+// Tells when a menu of this process is on screen and whether a modal window is up.
+//
+// Only a menu that this process actually shows counts: a tray host that renders the status
+// item's menu itself (dbusmenu) announces it with "about to show" and may never say it closed,
+// so Qt's aboutToShow/aboutToHide signals cannot be trusted. Every QMenu of the application is
+// followed by its Show and Hide events instead, and a menu destroyed while shown ends its
+// tracking too, so no tracking outlives its menu.
 class MenuTracker final : public InteractionMonitor
 {
     Q_OBJECT
 public:
-    using InteractionMonitor::InteractionMonitor;
+    explicit MenuTracker(QObject *parent = nullptr);
+    ~MenuTracker() override;
 
-    void watch(QMenu *menu);
     bool modalWindowActive() const override;
-    bool tracking() const { return m_openMenus > 0; }
+    bool tracking() const { return !m_shown.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int m_openMenus = 0;
+    void shown(QObject *menu);
+    void gone(QObject *menu);
+
+    QSet<QObject *> m_shown;
 };
 
 } // namespace Tavelin

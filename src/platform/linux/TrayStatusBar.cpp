@@ -1,7 +1,6 @@
 #include "platform/linux/TrayStatusBar.h"
 
 #include "platform/linux/LinuxScreens.h"
-#include "platform/linux/MenuTracker.h"
 #include "ui/kit/Symbols.h"
 
 #include <QCursor>
@@ -9,9 +8,8 @@
 
 namespace Tavelin {
 
-TrayStatusItem::TrayStatusItem(double length, LinuxScreens *screens, MenuTracker *menus)
+TrayStatusItem::TrayStatusItem(double length, LinuxScreens *screens)
     : m_screens(screens)
-    , m_menus(menus)
     , m_length(length)
 {
     connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayStatusItem::onActivated);
@@ -58,8 +56,6 @@ void TrayStatusItem::setMenu(const QList<StatusMenuEntry> &entries)
                 callback();
         });
     }
-    if (m_menus)
-        m_menus->watch(m_menu);
     m_icon.setContextMenu(m_menu);
 }
 
@@ -91,15 +87,14 @@ void TrayStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason)
     Q_EMIT activated();
 }
 
-TrayStatusBar::TrayStatusBar(LinuxScreens *screens, MenuTracker *menus)
+TrayStatusBar::TrayStatusBar(LinuxScreens *screens)
     : m_screens(screens)
-    , m_menus(menus)
 {
 }
 
 std::unique_ptr<StatusItem> TrayStatusBar::createItem(double length)
 {
-    return std::make_unique<TrayStatusItem>(length, m_screens, m_menus);
+    return std::make_unique<TrayStatusItem>(length, m_screens);
 }
 
 } // namespace Tavelin

@@ -12,7 +12,6 @@ class QMenu;
 namespace Tavelin {
 
 class LinuxScreens;
-class MenuTracker;
 
 // A status item as a tray icon: a StatusNotifierItem where the desktop hosts them, an XEmbed
 // icon elsewhere. Trays cannot resize one icon, so the length is only recorded.
@@ -20,7 +19,7 @@ class TrayStatusItem final : public StatusItem
 {
     Q_OBJECT
 public:
-    TrayStatusItem(double length, LinuxScreens *screens, MenuTracker *menus);
+    TrayStatusItem(double length, LinuxScreens *screens);
     ~TrayStatusItem() override;
 
     void setSymbol(const QString &symbol, const QString &accessibilityDescription) override;
@@ -43,7 +42,6 @@ private:
     QSystemTrayIcon m_icon;
     QPointer<QMenu> m_menu;
     LinuxScreens *m_screens;
-    MenuTracker *m_menus;
     QString m_autosaveName;
     double m_length;
     bool m_visible = true;
@@ -52,12 +50,11 @@ private:
 class TrayStatusBar final : public StatusBar
 {
 public:
-    TrayStatusBar(LinuxScreens *screens, MenuTracker *menus);
+    explicit TrayStatusBar(LinuxScreens *screens);
     std::unique_ptr<StatusItem> createItem(double length) override;
 
 private:
     LinuxScreens *m_screens;
-    MenuTracker *m_menus;
 };
 
 } // namespace Tavelin

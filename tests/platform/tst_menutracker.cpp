@@ -1,0 +1,66 @@
+// Which menus pause the hover: only those this process really shows.
+#include "platform/linux/MenuTracker.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tavelin;
+
+class MenuTrackerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menuRenderedByTheTrayHostNeverTracks()
+    {
+        // A tray host that draws the menu itself sends "about to show" over dbusmenu and may
+        // never send "closed": Qt emits aboutToShow without the menu ever appearing.
+        MenuTracker tracker;
+        QSignalSpy began(&tracker, &InteractionMonitor::menuTrackingBegan);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Quit Tavelin"));
+        Q_EMIT menu.aboutToShow();
+        QCOMPARE(tracker.tracking(), false);
+        QCOMPARE(began.count(), 0);
+    }
+
+    void shownMenusTrackUntilTheLastCloses()
+    {
+        MenuTracker tracker;
+        QSignalSpy began(&tracker, &InteractionMonitor::menuTrackingBegan);
+        QSignalSpy ended(&tracker, &InteractionMonitor::menuTrackingEnded);
+        QMenu header;
+        header.addAction(QStringLiteral("Settings"));
+        QMenu submenu;
+        submenu.addAction(QStringLiteral("Theme"));
+
+        header.popup(QPoint(10, 10));
+        QTRY_VERIFY(tracker.tracking());
+        submenu.popup(QPoint(40, 40));
+        QCoreApplication::processEvents();
+        header.hide();
+        QCOMPARE(tracker.tracking(), true); // the second menu is still open
+        submenu.hide();
+        QCOMPARE(tracker.tracking(), false);
+        QCOMPARE(began.count(), 1);
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void menuDestroyedWhileShownEndsTracking()
+    {
+        MenuTracker tracker;
+        QSignalSpy ended(&tracker, &InteractionMonitor::menuTrackingEnded);
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("Open Tavelin"));
+        menu->popup(QPoint(10, 10));
+        QTRY_VERIFY(tracker.tracking());
+        delete menu;
+        QCOMPARE(tracker.tracking(), false);
+        QCOMPARE(ended.count(), 1);
+    }
+};
+
+QTEST_MAIN(MenuTrackerTest)
+#include "tst_menutracker.moc"
