@@ -192,12 +192,14 @@ void MenuOverflow::prepare()
     m_divider = m_platform.statusBar->createItem(DividerLength);
     if (!m_divider)
         return;
+    // Hidden before it has an image: a status area shows an item as soon as it has both, and
+    // one that appears and vanishes again at every start is a stray icon in the tray.
+    m_divider->setVisible(false);
     m_divider->setAutosaveName(dividerAutosaveName());
     m_divider->setSymbol(QStringLiteral("chevron.left"), QStringLiteral("Tavelin overflow divider"));
     m_divider->setToolTip(
         QStringLiteral("Command-drag icons to the left of this divider. Click to reveal the group."));
     connect(m_divider.get(), &StatusItem::activated, this, &MenuOverflow::showGroup);
-    m_divider->setVisible(false);
 }
 
 void MenuOverflow::shutdown()

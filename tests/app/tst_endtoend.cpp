@@ -2,6 +2,7 @@
 // through the tray menu, the pointer and clicks.
 #include "DesktopDriver.h"
 
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QProcess>
@@ -79,10 +80,19 @@ private:
                           QStringLiteral("[]")});
     }
     QString m_menuPath;
+    QStringList m_registeredItems;
 
 private Q_SLOTS:
+    void onItemRegistered(const QString &item) { m_registeredItems.append(item); }
+
     void initTestCase()
     {
+        // Every tray item the app registers with the test session's tray host, from the start.
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("StatusNotifierItemRegistered"), this,
+            SLOT(onItemRegistered(QString))));
+
         const QString binary = qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelin");
         QVERIFY2(QFile::exists(binary), qPrintable(binary));
         QVERIFY(DesktopDriver::movePointer(100, 700));
@@ -126,6 +136,25 @@ private Q_SLOTS:
         const qsizetype separator = layout.indexOf(QStringLiteral("'separator'"));
         const qsizetype quit = layout.indexOf(QStringLiteral("'Quit Tavelin'"));
         QVERIFY2(open >= 0 && separator > open && quit > separator, qPrintable(layout));
+    }
+
+    void oneTrayItemWhileAutoIsOff()
+    {
+        // The overflow divider is registered only once it is to be shown.
+        QTest::qWait(1500);
+        QCOMPARE(m_registeredItems.size(), 1);
+        QVERIFY2(m_registeredItems.first().startsWith(m_trayService), qPrintable(m_registeredItems.join(u' ')));
+    }
+
+    void trayHostShowingTheMenuLeavesHoveringWorking()
+    {
+        // A host that draws the menu itself says "about to show" and never "closed".
+        gdbusCall({QStringLiteral("-d"), m_trayService, QStringLiteral("-o"), m_menuPath, QStringLiteral("-m"),
+                   QStringLiteral("com.canonical.dbusmenu.AboutToShow"), QStringLiteral("0")});
+        gdbusCall({QStringLiteral("-d"), m_trayService, QStringLiteral("-o"), m_menuPath, QStringLiteral("-m"),
+                   QStringLiteral("com.canonical.dbusmenu.Event"), QStringLiteral("--"), QStringLiteral("0"),
+                   QStringLiteral("opened"), QStringLiteral("<0>"), QStringLiteral("0")});
+        // The next test rests on the bar and expects the card to open.
     }
 
     void restingOnTheBarOpensTheCard()

@@ -101,6 +101,7 @@ private Q_SLOTS:
         QCOMPARE(divider->toolTip, QStringLiteral("Command-drag icons to the left of this divider. Click to reveal the group."));
         QCOMPARE(divider->length(), 22.0);
         QVERIFY(!divider->isVisible());
+        QVERIFY(!divider->everShown); // never a stray icon in the tray, not even for a moment
 
         f.overflow->shutdown();
         QVERIFY(!f.statusBar.last);

@@ -17,10 +17,15 @@ public:
     {
         symbol = name;
         accessibilityDescription = description;
+        noteShown();
     }
     void setToolTip(const QString &text) override { toolTip = text; }
     void setMenu(const QList<StatusMenuEntry> &entries) override { menu = entries; }
-    void setVisible(bool on) override { visible = on; }
+    void setVisible(bool on) override
+    {
+        visible = on;
+        noteShown();
+    }
     bool isVisible() const override { return visible; }
     void setAutosaveName(const QString &name) override { autosave = name; }
     QString autosaveName() const override { return autosave; }
@@ -28,6 +33,8 @@ public:
     double length() const override { return currentLength; }
     bool canResize() const override { return true; }
     std::optional<QRectF> buttonFrame() const override { return frame; }
+
+    void noteShown() { everShown = everShown || (visible && !symbol.isEmpty()); }
 
     // Simulates a click on the item.
     void click() { Q_EMIT activated(); }
@@ -37,6 +44,8 @@ public:
     QString toolTip;
     QList<StatusMenuEntry> menu;
     bool visible = true;
+    // A tray shows an item once it is visible and has an image.
+    bool everShown = false;
     QString autosave;
     double currentLength = 0;
     std::optional<QRectF> frame;
