@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QRegularExpression>
 
 namespace Tavelin::Adapter {
 
@@ -49,7 +50,14 @@ QString MprisPlayerState::bundleIdentifier() const
 {
     if (!desktopEntry.isEmpty())
         return desktopEntry;
-    return busName.startsWith(BusNamePrefix) ? busName.mid(BusNamePrefix.size()) : busName;
+    QString name = busName.startsWith(BusNamePrefix) ? busName.mid(BusNamePrefix.size()) : busName;
+    // Players that run several instances add ".instance<pid>" to their bus name (Firefox
+    // ".instance_<n>_<pid>"); the application is the name before it ("chromium", "firefox").
+    static const QRegularExpression instanceSuffix(QStringLiteral("\\.instance[_\\d]*\\d$"));
+    const QRegularExpressionMatch suffix = instanceSuffix.match(name);
+    if (suffix.hasMatch() && suffix.capturedStart() > 0)
+        name.truncate(suffix.capturedStart());
+    return name;
 }
 
 void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint64 readAt)

@@ -29,7 +29,8 @@ struct MprisPlayerState
     bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
     bool isPaused() const { return playbackStatus == QLatin1String("Paused"); }
 
-    // The application id: DesktopEntry, else the bus name without the MPRIS prefix.
+    // The application id: DesktopEntry, else the bus name without the MPRIS prefix and
+    // without an ".instance<pid>" suffix.
     QString bundleIdentifier() const;
     // Takes the properties of org.mpris.MediaPlayer2.Player (all or the changed ones).
     void applyPlayerProperties(const QVariantMap &properties, qint64 readAt);

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void positionIsGivenAtTheWholeSecondStamp();
     void shownPlayer_data();
     void shownPlayer();
+    void bundleIdentifier_data();
+    void bundleIdentifier();
     void artworkFile_data();
     void artworkFile();
 };
@@ -297,7 +299,7 @@ void MediaAdapterTest::positionIsGivenAtTheWholeSecondStamp()
     QVERIFY(snapshot);
     QCOMPARE(snapshot->timestamp, QDateTime::fromMSecsSinceEpoch(1'700'000'003'000, Qt::UTC));
     QCOMPARE(snapshot->elapsed, 10.0 + 2.6 * 2); // read 2.6 s before the stamp, at double speed
-    QCOMPARE(snapshot->bundle, std::optional(QStringLiteral("vlc.instance42")));
+    QCOMPARE(snapshot->bundle, std::optional(QStringLiteral("vlc")));
     QCOMPARE(snapshot->rate, 2.0);
 
     player.playbackStatus = QStringLiteral("Paused");
@@ -337,6 +339,35 @@ void MediaAdapterTest::shownPlayer()
         pointers.append(&state);
     const MprisPlayerState *chosen = MprisPlayerState::shown(pointers);
     QCOMPARE(chosen ? int(chosen - states.constData()) : -1, shown);
+}
+
+void MediaAdapterTest::bundleIdentifier_data()
+{
+    QTest::addColumn<QString>("busName");
+    QTest::addColumn<QString>("desktopEntry");
+    QTest::addColumn<QString>("bundle");
+    QTest::newRow("desktop entry") << QStringLiteral("org.mpris.MediaPlayer2.vlc.instance7") << QStringLiteral("vlc")
+                                   << QStringLiteral("vlc");
+    QTest::newRow("plain name") << QStringLiteral("org.mpris.MediaPlayer2.mpv") << QString() << QStringLiteral("mpv");
+    QTest::newRow("instance of chromium") << QStringLiteral("org.mpris.MediaPlayer2.chromium.instance29013") << QString()
+                                          << QStringLiteral("chromium");
+    QTest::newRow("instance of firefox") << QStringLiteral("org.mpris.MediaPlayer2.firefox.instance_1_42") << QString()
+                                         << QStringLiteral("firefox");
+    QTest::newRow("not an instance suffix") << QStringLiteral("org.mpris.MediaPlayer2.app.instances") << QString()
+                                            << QStringLiteral("app.instances");
+    QTest::newRow("only an instance") << QStringLiteral("org.mpris.MediaPlayer2.instance42") << QString()
+                                      << QStringLiteral("instance42");
+}
+
+void MediaAdapterTest::bundleIdentifier()
+{
+    QFETCH(QString, busName);
+    QFETCH(QString, desktopEntry);
+    QFETCH(QString, bundle);
+    MprisPlayerState player;
+    player.busName = busName;
+    player.desktopEntry = desktopEntry;
+    QCOMPARE(player.bundleIdentifier(), bundle);
 }
 
 void MediaAdapterTest::artworkFile_data()
