@@ -4,6 +4,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // Nothing is logged unless asked for.
@@ -33,10 +36,20 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.tavelin.app"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Tavelin::QuitOnSignal quitOnSignal;
-    Tavelin::LinuxPlatform platform;
-    Tavelin::AppDelegate delegate(platform);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &Tavelin::AppDelegate::applicationWillTerminate);
-    delegate.applicationDidFinishLaunching();
-    return app.exec();
+    int status = 0;
+    {
+        Tavelin::QuitOnSignal quitOnSignal;
+        Tavelin::LinuxPlatform platform;
+        Tavelin::AppDelegate delegate(platform);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                         &Tavelin::AppDelegate::applicationWillTerminate);
+        delegate.applicationDidFinishLaunching();
+        status = app.exec();
+    }
+    // Everything of the app is stopped, written and closed by now. Tearing the application
+    // object down would wait for name lookups still running in Qt's pool: an artwork request's
+    // lookup blocks for as long as the resolver takes, seconds on a poor network. The system
+    // closes the display and bus connections just as well.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
