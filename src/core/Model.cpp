@@ -113,6 +113,11 @@ void Model::setSelected(const QString &page)
     selectPage(page, Transition::none());
 }
 
+void Model::setSelected(const QString &page, const Transition &transition)
+{
+    selectPage(page, transition);
+}
+
 void Model::selectPage(const QString &page, const Transition &transition)
 {
     if (m_selected == page)

@@ -68,6 +68,8 @@ public:
 
     QString selected() const { return m_selected; }
     void setSelected(const QString &page);
+    // The same, asking the views to animate the change with `transition`.
+    void setSelected(const QString &page, const Transition &transition);
     bool manualSelection() const { return m_manualSelection; }
     void setManualSelection(bool manual) { m_manualSelection = manual; }
 

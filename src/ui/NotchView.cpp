@@ -3,16 +3,25 @@
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
+#include "notch/NotchGeometry.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
+#include "ui/CardContent.h"
+#include "ui/kit/CardEnvironment.h"
 #include "ui/kit/FrameTimeline.h"
 #include "ui/kit/Spring.h"
+#include "ui/pages/CardContext.h"
+#include "ui/pages/CardHeader.h"
 #include "ui/visuals/CompactMusicBar.h"
 
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Tavelin {
 
@@ -41,7 +50,15 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     , m_expansion(new SpringAnimation(this))
     , m_glassTimeline(new FrameTimeline(clock, 1.0 / 24.0, this))
     , m_compactMusic(new CompactMusicBar(clock, this))
+    , m_environment(new CardEnvironment(this))
 {
+    m_environment->attach(this);
+    updateEnvironment();
+    m_content = new CardContent(CardContext{model, appearance, &clock, m_environment}, this);
+    m_content->hide();
+    connect(m_content->header(), &CardHeader::quitRequested, this, &NotchView::quitRequested);
+    connect(m_expansion, &SpringAnimation::valueChanged, this, &NotchView::updateContent);
+
     m_compactMusic->hide();
     // Clicks and drops on the strip belong to the notch underneath it.
     m_compactMusic->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -54,11 +71,18 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
 
     connect(m_expansion, &SpringAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     connect(model, &Model::expandedChanged, this, &NotchView::onExpandedChanged);
-    for (auto signal : {&Model::geometryChanged, &Model::timerChanged, &Model::themeIDChanged, &Model::themeChanged,
-                        &Model::enabledModulesChanged, &Model::selectedChanged}) {
+    // The bar's idle content and the card's frame; the card's controls repaint themselves.
+    for (auto signal : {&Model::geometryChanged, &Model::themeIDChanged, &Model::themeChanged}) {
         connect(model, signal, this, qOverload<>(&QWidget::update));
     }
+    connect(model, &Model::timerChanged, this, [this] {
+        if (!m_model->expanded())
+            update();
+    });
+    for (auto signal : {&Model::themeIDChanged, &Model::themeChanged})
+        connect(model, signal, this, &NotchView::updateEnvironment);
     connect(model, &Model::geometryChanged, this, &NotchView::publishHitRegion);
+    connect(model, &Model::geometryChanged, this, &NotchView::updateContent);
     for (auto signal : {&Model::geometryChanged, &Model::timerChanged, &Model::themeIDChanged,
                         &Model::enabledModulesChanged}) {
         connect(model, signal, this, &NotchView::updateCompactMusic);
@@ -89,6 +113,7 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
         connect(m_appearance, &Appearance::changed, this, qOverload<>(&QWidget::update));
         connect(m_appearance, &Appearance::changed, this, &NotchView::updateGlassTimeline);
         connect(m_appearance, &Appearance::changed, this, &NotchView::updateCompactMusic);
+        connect(m_appearance, &Appearance::changed, this, &NotchView::updateEnvironment);
     }
     updateCompactMusic();
 
@@ -142,7 +167,56 @@ void NotchView::onExpandedChanged(bool expanded)
     publishHitRegion();
     updateGlassTimeline();
     updateCompactMusic();
+    updateContent();
     update();
+}
+
+void NotchView::updateEnvironment()
+{
+    m_environment->setStyle(CardStyle{dark(), m_model->palette()});
+    m_environment->setReduceMotion(m_appearance && m_appearance->reduceMotion());
+    update();
+}
+
+QRect NotchView::contentRect() const
+{
+    const double top = m_model->compactHeight();
+    const QSizeF card = NotchGeometry::CardSize;
+    return QRectF((width() - card.width()) / 2, top, card.width(), card.height() - top).toAlignedRect();
+}
+
+void NotchView::updateContent()
+{
+    // The column fades in while moving down from 8 points above, riding the card's spring, and
+    // is gone once the card has closed.
+    const double progress = std::clamp(m_expansion->value(), 0.0, 1.0);
+    const bool shown = m_model->expanded() || progress > 0.01;
+    if (!shown) {
+        m_content->hide();
+        return;
+    }
+    QRect place = contentRect();
+    place.translate(0, int(std::lround(-8 * (1 - progress))));
+    m_content->setGeometry(place);
+
+    const bool settled = m_model->expanded() && progress >= 1;
+    if (settled) {
+        if (m_contentFade) {
+            m_content->setGraphicsEffect(nullptr);
+            m_contentFade = nullptr;
+        }
+        m_content->clearMask();
+    } else {
+        if (!m_contentFade) {
+            m_contentFade = new QGraphicsOpacityEffect(m_content);
+            m_content->setGraphicsEffect(m_contentFade);
+        }
+        m_contentFade->setOpacity(progress);
+        // While the card is smaller than its content, the content stays inside it.
+        const QRect card = frame().cardRect().toAlignedRect().translated(-place.topLeft());
+        m_content->setMask(QRegion(card));
+    }
+    m_content->show();
 }
 
 void NotchView::updateGlassTimeline()

@@ -8,9 +8,13 @@
 
 #include <optional>
 
+class QGraphicsOpacityEffect;
+
 namespace Tavelin {
 
 class Appearance;
+class CardContent;
+class CardEnvironment;
 class Clock;
 class CompactMusicBar;
 class FrameTimeline;
@@ -30,7 +34,14 @@ public:
     bool dark() const;
     bool targeted() const { return m_targeted; }
 
+    // The open card's column, and what its controls read (style, motion, URL opener, menus).
+    CardContent *content() const { return m_content; }
+    CardEnvironment *environment() const { return m_environment; }
+    // Where the content column sits while the card is fully open.
+    QRect contentRect() const;
+
 Q_SIGNALS:
+    void quitRequested();
     // Where the panel should take clicks, in panel points.
     void hitRegionChanged(const QRegion &region);
 
@@ -50,6 +61,8 @@ private:
     bool showsCompactMusic() const;
     void updateCompactMusic();
     void updateGlassTimeline();
+    void updateEnvironment();
+    void updateContent();
 
     QPointer<Model> m_model;
     Appearance *m_appearance;
@@ -57,6 +70,9 @@ private:
     SpringAnimation *m_expansion;
     FrameTimeline *m_glassTimeline;
     CompactMusicBar *m_compactMusic;
+    CardEnvironment *m_environment;
+    CardContent *m_content = nullptr;
+    QGraphicsOpacityEffect *m_contentFade = nullptr;
     bool m_targeted = false;
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;

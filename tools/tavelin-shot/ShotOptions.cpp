@@ -18,6 +18,8 @@ std::optional<ShotOptions::View> viewNamed(const QString &name)
         return ShotOptions::View::MusicVisual;
     if (name == QLatin1String("compact-bar"))
         return ShotOptions::View::CompactBar;
+    if (name == QLatin1String("card"))
+        return ShotOptions::View::Card;
     return std::nullopt;
 }
 
@@ -47,7 +49,9 @@ QString ShotOptions::usage()
         "usage: tavelin-shot VIEW --out FILE [--theme ID] [--dark|--light] [--style NAME] [--phase SECONDS]\n"
         "                    [--playing] [--reduce-motion] [--reduce-transparency] [--tint X] [--artwork IMAGE]\n"
         "                    [--camera-width PT] [--height PT] [--timer TEXT] [--scale DPR] [--size WxH]\n"
-        "VIEW is glass, glow, music-visual or compact-bar.\n");
+        "       tavelin-shot card --out FILE [--page ID] [--collapsed] [--dark|--light] [--theme ID]\n"
+        "                    [--state FILE] [--backdrop] [--reduce-transparency] [--scale DPR]\n"
+        "VIEW is glass, glow, music-visual, compact-bar or card.\n");
 }
 
 std::optional<ShotOptions> ShotOptions::parse(const QStringList &arguments, QString *error)
@@ -69,6 +73,15 @@ std::optional<ShotOptions> ShotOptions::parse(const QStringList &arguments, QStr
         const QString &flag = arguments.at(i);
         if (flag == QLatin1String("--dark") || flag == QLatin1String("--light")) {
             options.dark = flag == QLatin1String("--dark");
+            options.appearanceGiven = true;
+            continue;
+        }
+        if (flag == QLatin1String("--collapsed")) {
+            options.collapsed = true;
+            continue;
+        }
+        if (flag == QLatin1String("--backdrop")) {
+            options.backdrop = true;
             continue;
         }
         if (flag == QLatin1String("--playing")) {
@@ -90,10 +103,15 @@ std::optional<ShotOptions> ShotOptions::parse(const QStringList &arguments, QStr
             options.out = value;
         } else if (flag == QLatin1String("--theme")) {
             options.theme = value;
+            options.themeGiven = true;
         } else if (flag == QLatin1String("--style")) {
             options.style = value;
         } else if (flag == QLatin1String("--artwork")) {
             options.artwork = value;
+        } else if (flag == QLatin1String("--page")) {
+            options.page = value;
+        } else if (flag == QLatin1String("--state")) {
+            options.stateFile = value;
         } else if (flag == QLatin1String("--timer")) {
             options.timerText = value;
         } else if (flag == QLatin1String("--size")) {

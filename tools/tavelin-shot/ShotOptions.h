@@ -11,12 +11,14 @@ namespace Tavelin {
 // What tavelin-shot was asked to render.
 struct ShotOptions
 {
-    enum class View { Glass, Glow, MusicVisual, CompactBar };
+    enum class View { Glass, Glow, MusicVisual, CompactBar, Card };
 
     View view = View::Glass;
     QString out;
     QString theme = QStringLiteral("aurora");
+    bool themeGiven = false;
     bool dark = true;
+    bool appearanceGiven = false; // --dark or --light was given
     QString style = QStringLiteral("Vinyl");
     double phase = 0;
     bool playing = false;
@@ -29,6 +31,11 @@ struct ShotOptions
     double scale = 1;
     std::optional<QSizeF> size;
     std::optional<QString> timerText;
+    // The card: the page to show, the collapsed bar instead, a state file, a backdrop behind.
+    std::optional<QString> page;
+    bool collapsed = false;
+    QString stateFile;
+    bool backdrop = false;
 
     // Parses the arguments after the program name; on failure returns nothing and sets `error`.
     static std::optional<ShotOptions> parse(const QStringList &arguments, QString *error);

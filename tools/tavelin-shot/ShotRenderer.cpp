@@ -36,6 +36,8 @@ QSizeF ShotRenderer::viewSize(const ShotOptions &options)
         const CompactMusicLayout layout = CompactMusicLayout::forCamera(options.cameraWidth, options.height);
         return QSizeF(layout.width(), layout.height);
     }
+    case ShotOptions::View::Card:
+        break; // drawn by CardShot, from live widgets
     }
     return {};
 }
@@ -82,6 +84,8 @@ void ShotRenderer::paint(QPainter &painter, const ShotOptions &options, const QS
                           options.phase,
                           options.timerText}
             .paint(painter);
+        break;
+    case ShotOptions::View::Card:
         break;
     }
 }

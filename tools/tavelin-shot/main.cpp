@@ -1,9 +1,10 @@
 // tavelin-shot: renders one view state of Tavelin to a PNG with a transparent background.
 
+#include "CardShot.h"
 #include "ShotOptions.h"
 #include "ShotRenderer.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -13,10 +14,10 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    // Rendering needs fonts but no screen.
+    // Rendering needs fonts but no screen; the card is drawn from its own widgets.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTextStream err(stderr);
 
     QString error;
@@ -25,10 +26,19 @@ int main(int argc, char *argv[])
         err << "tavelin-shot: " << error << '\n' << Tavelin::ShotOptions::usage();
         return 2;
     }
-    const QImage image = Tavelin::ShotRenderer::render(*options);
-    if (image.isNull()) {
-        err << "tavelin-shot: the view has no area at this size\n";
-        return 1;
+    QImage image;
+    if (options->view == Tavelin::ShotOptions::View::Card) {
+        image = Tavelin::CardShot::render(*options, &error);
+        if (image.isNull()) {
+            err << "tavelin-shot: " << error << '\n';
+            return 2;
+        }
+    } else {
+        image = Tavelin::ShotRenderer::render(*options);
+        if (image.isNull()) {
+            err << "tavelin-shot: the view has no area at this size\n";
+            return 1;
+        }
     }
     if (!image.save(options->out, "PNG")) {
         err << "tavelin-shot: cannot write " << options->out << '\n';

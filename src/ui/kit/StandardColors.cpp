@@ -26,4 +26,12 @@ QColor StandardColors::withOpacity(QColor color, double opacity)
     return color;
 }
 
+QColor StandardColors::mix(const QColor &from, const QColor &to, double t)
+{
+    const double u = unit(t);
+    const auto channel = [u](float a, float b) { return float(a + (b - a) * u); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+                            channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+
 } // namespace Tavelin

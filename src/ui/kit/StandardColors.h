@@ -23,6 +23,8 @@ public:
     static QColor white(double level);
     // `color` with its opacity multiplied by `opacity`.
     static QColor withOpacity(QColor color, double opacity);
+    // The colour `t` of the way from `from` to `to`, opacity included.
+    static QColor mix(const QColor &from, const QColor &to, double t);
 };
 
 } // namespace Tavelin

@@ -1,33 +1,33 @@
-#include "FakeClock.h"
+#include "platform/ManualClock.h"
 
 #include <limits>
 
-namespace Tavelin::Testing {
+namespace Tavelin {
 
-FakeClock::FakeClock(const QDateTime &start)
+ManualClock::ManualClock(const QDateTime &start)
     : m_start(start)
 {
 }
 
-QDateTime FakeClock::now() const
+QDateTime ManualClock::now() const
 {
     return m_start.addMSecs((m_micros - m_microsAtStart) / 1000);
 }
 
-ClockTimer *FakeClock::createTimer(QObject *parent)
+ClockTimer *ManualClock::createTimer(QObject *parent)
 {
-    auto *timer = new FakeTimer(this, parent);
+    auto *timer = new ManualTimer(this, parent);
     m_timers.append(timer);
     return timer;
 }
 
-void FakeClock::advance(double seconds)
+void ManualClock::advance(double seconds)
 {
     const qint64 target = m_micros + qRound64(seconds * 1e6);
     for (;;) {
-        FakeTimer *next = nullptr;
+        ManualTimer *next = nullptr;
         qint64 due = std::numeric_limits<qint64>::max();
-        for (const QPointer<FakeTimer> &timer : std::as_const(m_timers)) {
+        for (const QPointer<ManualTimer> &timer : std::as_const(m_timers)) {
             if (timer && timer->isActive() && timer->dueAt() < due) {
                 due = timer->dueAt();
                 next = timer;
@@ -42,28 +42,28 @@ void FakeClock::advance(double seconds)
     m_timers.removeAll(nullptr);
 }
 
-int FakeClock::activeTimerCount() const
+int ManualClock::activeTimerCount() const
 {
     int count = 0;
-    for (const QPointer<FakeTimer> &timer : m_timers)
+    for (const QPointer<ManualTimer> &timer : m_timers)
         count += timer && timer->isActive();
     return count;
 }
 
-FakeTimer::FakeTimer(FakeClock *clock, QObject *parent)
+ManualTimer::ManualTimer(ManualClock *clock, QObject *parent)
     : ClockTimer(parent)
     , m_clock(clock)
 {
 }
 
-void FakeTimer::start(double seconds)
+void ManualTimer::start(double seconds)
 {
     m_interval = qRound64(seconds * 1e6);
     m_dueAt = m_clock->m_micros + m_interval;
     m_active = true;
 }
 
-void FakeTimer::fire()
+void ManualTimer::fire()
 {
     if (m_singleShot)
         m_active = false;
@@ -72,4 +72,4 @@ void FakeTimer::fire()
     Q_EMIT timeout();
 }
 
-} // namespace Tavelin::Testing
+} // namespace Tavelin

@@ -1,0 +1,100 @@
+#include "ui/PageArea.h"
+
+#include "core/Model.h"
+#include "ui/kit/CardEnvironment.h"
+#include "ui/pages/EmptyPage.h"
+#include "ui/pages/FocusPage.h"
+#include "ui/pages/ModuleSettingsPage.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
+
+namespace Tavelin {
+
+PageArea::PageArea(const CardContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_fade(new QVariantAnimation(this))
+{
+    setFixedHeight(Height);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_effect)
+            m_effect->setOpacity(value.toDouble());
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        if (QWidget *page = currentWidget())
+            page->setGraphicsEffect(nullptr);
+        m_effect = nullptr;
+    });
+    connect(context.model, &Model::selectedChanged, this, [this] { show(m_context.model->selected()); });
+    show(context.model->selected());
+}
+
+QString PageArea::pageFor(const QString &selected)
+{
+    static const QStringList ownPages = {Pages::Music,  Pages::Shelf,    Pages::Projects, Pages::Bar,
+                                         Pages::Themes, Pages::Settings, Pages::Home};
+    return ownPages.contains(selected) ? selected : Pages::Focus;
+}
+
+QWidget *PageArea::build(const QString &page)
+{
+    if (page == Pages::Settings)
+        return new ModuleSettingsPage(m_context, this);
+    if (page == Pages::Home)
+        return new EmptyPage(m_context, this);
+    if (page == Pages::Focus)
+        return new FocusPage(m_context, this);
+    return new QWidget(this);
+}
+
+void PageArea::show(const QString &selected)
+{
+    const QString page = pageFor(selected);
+    if (page == m_current)
+        return;
+    QWidget *previous = currentWidget();
+    QWidget *next = m_pages.value(page);
+    if (!next) {
+        next = build(page);
+        next->setObjectName(page);
+        next->setGeometry(rect());
+        m_pages.insert(page, next);
+    }
+    m_current = page;
+    m_fade->stop();
+    if (previous) {
+        previous->setGraphicsEffect(nullptr);
+        previous->hide();
+    }
+    m_effect = nullptr;
+
+    const Transition transition = m_context.model->lastTransition();
+    const double seconds = transition.kind == Transition::Kind::EaseInOut ? transition.duration : 0;
+    const int milliseconds = isVisible() && previous ? m_context.environment->animationMilliseconds(seconds) : 0;
+    next->show();
+    if (milliseconds > 0)
+        fadeIn(next, milliseconds);
+}
+
+void PageArea::fadeIn(QWidget *page, int milliseconds)
+{
+    m_effect = new QGraphicsOpacityEffect(page);
+    m_effect->setOpacity(0);
+    page->setGraphicsEffect(m_effect);
+    m_fade->setDuration(milliseconds);
+    m_fade->start();
+}
+
+void PageArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget *page : std::as_const(m_pages))
+        page->setGeometry(rect());
+}
+
+} // namespace Tavelin

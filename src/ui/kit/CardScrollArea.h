@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QScrollArea>
+
+namespace Tavelin {
+
+class ScrollIndicator;
+
+// A transparent scroll area of the card that scrolls one way, with a thin indicator over its
+// edge while its content overflows. A wheel scrolls a horizontal strip too.
+class CardScrollArea : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit CardScrollArea(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+    Qt::Orientation orientation() const { return m_orientation; }
+    QScrollBar *activeScrollBar() const;
+    // Whether the content is larger than the view.
+    bool overflows() const;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void updateIndicator();
+
+    Qt::Orientation m_orientation;
+    ScrollIndicator *m_indicator;
+};
+
+} // namespace Tavelin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/kit/SymbolButton.h"
+
+class QMenu;
+
+namespace Tavelin {
+
+// A borderless symbol button that opens its menu below itself. The card is told about the
+// menu before it first shows, so hovering pauses whenever it is open.
+class MenuButton : public SymbolButton
+{
+    Q_OBJECT
+public:
+    MenuButton(const QString &symbol, double pointSize, Tone tone, QWidget *parent = nullptr);
+
+    QMenu *menu() const { return m_menu; }
+    void showMenu();
+
+private:
+    QMenu *m_menu;
+    bool m_announced = false;
+};
+
+} // namespace Tavelin

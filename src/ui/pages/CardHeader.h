@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/pages/CardContext.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QAction;
+class QHBoxLayout;
+class QMenu;
+
+namespace Tavelin {
+
+class CapsuleButton;
+class MenuButton;
+class SymbolButton;
+
+// The card's top row: a tab per enabled module in catalog order, the theme and settings
+// buttons, and the menu with the appearance, pages, follow toggle and quit.
+class CardHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CardHeader(const CardContext &context, QWidget *parent = nullptr);
+
+    static constexpr double TabChangeSeconds = 0.18;
+
+    // The symbol of a module's tab.
+    static QString tabSymbol(const QString &module);
+    // The module ids that get a tab, in the order they are shown.
+    QStringList tabIds() const;
+    CapsuleButton *tab(const QString &module) const { return m_tabs.value(module); }
+    QMenu *menu() const;
+    QAction *action(const QString &text) const;
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    void buildMenu();
+    void rebuildTabs();
+    void refreshSelection();
+    void refreshMenu();
+    void open(const QString &page);
+
+    CardContext m_context;
+    QHBoxLayout *m_tabRow;
+    QHash<QString, CapsuleButton *> m_tabs;
+    QStringList m_tabOrder;
+    MenuButton *m_menuButton;
+    QHash<QString, QAction *> m_appearance;
+    QAction *m_follow = nullptr;
+};
+
+} // namespace Tavelin

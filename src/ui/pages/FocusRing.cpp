@@ -1,0 +1,133 @@
+#include "ui/pages/FocusRing.h"
+
+#include "ui/kit/CardEnvironment.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+constexpr double TrackOpacity = 0.07;
+
+double circumference()
+{
+    return M_PI * (FocusRing::Side - FocusRing::LineWidth);
+}
+
+} // namespace
+
+FocusRing::FocusRing(QWidget *parent)
+    : QWidget(parent)
+    , m_time(new TextLabel(QString(), TextStyle::of(34, QFont::Light, FontDesign::Rounded), Tone::Foreground, this))
+    , m_caption(new TextLabel(QString(), TextStyle::of(7, QFont::DemiBold, FontDesign::Default, 1.4), Tone::Secondary, this))
+{
+    setFixedSize(int(Side), int(Side));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_time->setMonospacedDigits(true);
+    m_time->setTextAlignment(Qt::AlignCenter);
+    m_caption->setTextAlignment(Qt::AlignCenter);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addStretch();
+    column->addWidget(m_time, 0, Qt::AlignHCenter);
+    column->addWidget(m_caption, 0, Qt::AlignHCenter);
+    column->addStretch();
+}
+
+void FocusRing::setTime(const QString &time)
+{
+    m_time->setText(time);
+}
+
+void FocusRing::setCaption(const QString &caption)
+{
+    m_caption->setText(caption);
+}
+
+void FocusRing::setProgress(int remaining, int duration, bool animated)
+{
+    const double fraction = duration > 0 ? std::clamp(double(remaining) / duration, 0.0, 1.0) : 0.0;
+    if (fraction == m_target && !(animated && m_timer.isActive()))
+        return;
+    m_target = fraction;
+    if (!animated || !isVisible()) {
+        m_timer.stop();
+        m_shown = fraction;
+        update();
+        return;
+    }
+    // Frames only where the arc's end moves by a visible step: a second of a long countdown
+    // is a fraction of a pixel, so its glide costs a frame or two, not thirty.
+    m_glideFrom = m_shown;
+    const double distance = std::abs(m_target - m_shown) * circumference();
+    const int maxFrames = int(GlideSeconds * MaxFramesPerSecond);
+    const int frames = std::clamp(int(std::ceil(distance / VisibleStep)), 1, maxFrames);
+    m_glideClock.restart();
+    m_timer.start(int(std::ceil(GlideSeconds * 1000 / frames)), Qt::PreciseTimer, this);
+}
+
+void FocusRing::advanceGlide()
+{
+    const double t = m_glideClock.elapsed() / (GlideSeconds * 1000);
+    if (t >= 1) {
+        m_timer.stop();
+        m_shown = m_target;
+    } else {
+        m_shown = m_glideFrom + (m_target - m_glideFrom) * t;
+    }
+    update();
+}
+
+void FocusRing::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_timer.timerId())
+        advanceGlide();
+    else
+        QWidget::timerEvent(event);
+}
+
+void FocusRing::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Nothing glides behind a closed card.
+    if (m_timer.isActive()) {
+        m_timer.stop();
+        m_shown = m_target;
+    }
+}
+
+QPainterPath FocusRing::arcPath(double side, double fraction)
+{
+    QPainterPath path;
+    fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    if (fraction <= 0)
+        return path;
+    const QRectF circle(LineWidth / 2, LineWidth / 2, side - LineWidth, side - LineWidth);
+    // Qt measures angles counter-clockwise from three o'clock: start at the top, sweep clockwise.
+    path.arcMoveTo(circle, 90);
+    path.arcTo(circle, 90, -360 * fraction);
+    return path;
+}
+
+void FocusRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const CardStyle &card = CardEnvironment::of(this).style();
+    const QRectF circle(LineWidth / 2, LineWidth / 2, Side - LineWidth, Side - LineWidth);
+    painter.setPen(QPen(card.color(Tone::Foreground, TrackOpacity), LineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+    painter.strokePath(arcPath(Side, m_shown), QPen(card.accent(), LineWidth, Qt::SolidLine, Qt::RoundCap));
+}
+
+} // namespace Tavelin

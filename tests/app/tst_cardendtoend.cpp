@@ -1,0 +1,158 @@
+// The real app on the test session's screen, used as a person would: rest on the bar, click the
+// Focus tab and "Start session", leave, and read the countdown on the bar. Controls are found
+// where the accessibility bus says they are.
+#include "DesktopDriver.h"
+#include "platform/linux/AtspiAccessibility.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace Tavelin;
+using namespace Tavelin::Testing;
+
+namespace {
+
+const QRect CollapsedBar(644, 0, 152, 32);
+const QColor AuroraPrimary(105, 245, 193);
+
+// The on-screen frame of the first element named `name` below `element`.
+std::optional<QRect> frameOf(const AccessibleElementPtr &element, const QString &name, int depth = 0)
+{
+    if (!element || depth > 16)
+        return std::nullopt;
+    const AccessibleValue description = element->attribute(AccessibleNames::Description);
+    if (const QString *text = std::get_if<QString>(&description); text && *text == name) {
+        const AccessibleValue position = element->attribute(AccessibleNames::Position);
+        const AccessibleValue size = element->attribute(AccessibleNames::Size);
+        const QPointF *at = std::get_if<QPointF>(&position);
+        const QSizeF *extent = std::get_if<QSizeF>(&size);
+        if (at && extent && !extent->isEmpty())
+            return QRectF(*at, *extent).toRect();
+    }
+    const AccessibleValue children = element->attribute(AccessibleNames::Children);
+    if (const AccessibleElementList *list = std::get_if<AccessibleElementList>(&children)) {
+        for (const AccessibleElementPtr &child : *list) {
+            if (const std::optional<QRect> found = frameOf(child, name, depth + 1))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// Columns of the bar's right half that show the theme colour: a countdown is several digits
+// wide, the idle sparkle a single small glyph.
+int accentColumnsOnTheRight(const QImage &bar)
+{
+    int columns = 0;
+    for (int x = bar.width() / 2; x < bar.width(); ++x) {
+        for (int y = 0; y < bar.height(); ++y) {
+            const QColor pixel = bar.pixelColor(x, y);
+            if (qAbs(pixel.red() - AuroraPrimary.red()) < 60 && qAbs(pixel.green() - AuroraPrimary.green()) < 60
+                && qAbs(pixel.blue() - AuroraPrimary.blue()) < 60) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+class CardEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_app;
+    QString m_window;
+    AtspiAccessibility m_accessibility;
+
+    QRect panelGeometry() { return DesktopDriver::windowGeometry(m_window).value_or(QRect()); }
+
+    std::optional<QRect> controlFrame(const QString &name)
+    {
+        for (const AccessibleApplication &application : m_accessibility.applications(0)) {
+            if (application.processId == m_app.processId())
+                return frameOf(application.element, name);
+        }
+        return std::nullopt;
+    }
+
+    bool clickControl(const QString &name)
+    {
+        std::optional<QRect> frame;
+        if (!QTest::qWaitFor([&] { return (frame = controlFrame(name)).has_value(); }, 10000))
+            return false;
+        return DesktopDriver::click(frame->center().x(), frame->center().y());
+    }
+
+    QImage barPicture()
+    {
+        return QGuiApplication::primaryScreen()->grabWindow(0, CollapsedBar.x(), CollapsedBar.y(), CollapsedBar.width(),
+                                                            CollapsedBar.height()).toImage();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the test session: scripts/session.sh");
+        m_accessibility.promptForTrust();
+        QTRY_VERIFY_WITH_TIMEOUT(m_accessibility.isTrusted(), 10000);
+
+        const QString binary = qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelin");
+        QVERIFY(DesktopDriver::movePointer(100, 700));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("CODEX_HOME"), m_home.filePath(QStringLiteral("codex")));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+        m_app.setProcessEnvironment(environment);
+        m_app.start(binary, {});
+        QVERIFY(m_app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(DesktopDriver::visibleWindows(QStringLiteral("Tavelin")).size() == 1, 15000);
+        m_window = DesktopDriver::visibleWindows(QStringLiteral("Tavelin")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    void startingASessionFromTheCardShowsTheCountdownOnTheBar()
+    {
+        // Idle: the bar shows the small sparkle, no countdown.
+        QTRY_VERIFY_WITH_TIMEOUT(accentColumnsOnTheRight(barPicture()) > 0, 5000);
+        QVERIFY(accentColumnsOnTheRight(barPicture()) < 20);
+
+        QVERIFY(DesktopDriver::movePointer(720, 8));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), QSize(700, 462), 5000);
+
+        QVERIFY(clickControl(QStringLiteral("Focus")));
+        QVERIFY(clickControl(QStringLiteral("Start session")));
+        QTRY_VERIFY_WITH_TIMEOUT(controlFrame(QStringLiteral("Pause session")).has_value(), 10000);
+
+        QVERIFY(DesktopDriver::movePointer(720, 750));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(accentColumnsOnTheRight(barPicture()) >= 20, 5000);
+    }
+};
+
+QTEST_MAIN(CardEndToEndTest)
+#include "tst_cardendtoend.moc"

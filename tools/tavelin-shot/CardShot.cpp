@@ -1,0 +1,127 @@
+#include "CardShot.h"
+
+#include "CardState.h"
+#include "core/Model.h"
+#include "notch/NotchGeometry.h"
+#include "platform/Appearance.h"
+#include "platform/ManualClock.h"
+#include "platform/Preferences.h"
+#include "ui/NotchView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+constexpr qint64 MaxStateBytes = 4 * 1024 * 1024;
+
+// A picture is one moment: no motion, and the appearance the options ask for.
+class StillAppearance final : public Appearance
+{
+public:
+    StillAppearance(bool dark, bool reduceTransparency)
+        : m_dark(dark)
+        , m_reduceTransparency(reduceTransparency)
+    {
+    }
+    bool reduceMotion() const override { return true; }
+    bool reduceTransparency() const override { return m_reduceTransparency; }
+    ColorScheme colorScheme() const override { return m_dark ? ColorScheme::Dark : ColorScheme::Light; }
+
+private:
+    bool m_dark;
+    bool m_reduceTransparency;
+};
+
+std::optional<CardState> readState(const QString &path, QString *error)
+{
+    if (path.isEmpty())
+        return CardState();
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the state file ") + path;
+        return std::nullopt;
+    }
+    if (file.size() > MaxStateBytes) {
+        *error = QStringLiteral("the state file is too large: ") + path;
+        return std::nullopt;
+    }
+    QString reason;
+    std::optional<CardState> state = CardState::parse(file.readAll(), QFileInfo(path).absolutePath(), &reason);
+    if (!state)
+        *error = path + QStringLiteral(": ") + reason;
+    return state;
+}
+
+void paintBackdrop(QPainter &painter, const QSizeF &size)
+{
+    // A wallpaper-like wash, so the glass has something to sit on.
+    QLinearGradient wash(QPointF(0, 0), QPointF(size.width(), size.height()));
+    wash.setColorAt(0, QColor(0x28, 0x40, 0x6e));
+    wash.setColorAt(1, QColor(0xc7, 0x7d, 0x5a));
+    painter.fillRect(QRectF(QPointF(0, 0), size), wash);
+}
+
+} // namespace
+
+QImage CardShot::render(const ShotOptions &options, QString *error)
+{
+    std::optional<CardState> state = readState(options.stateFile, error);
+    if (!state)
+        return {};
+
+    QTemporaryDir folder;
+    Preferences preferences(folder.filePath(QStringLiteral("preferences.json")));
+    state->writePreferences(preferences);
+    if (options.themeGiven)
+        preferences.setString(QStringLiteral("themeID"), options.theme);
+    if (options.appearanceGiven || !state->preferences.contains(QStringLiteral("theme")))
+        preferences.setString(QStringLiteral("theme"), options.dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+
+    ManualClock clock(QDateTime(QDate(2026, 6, 1), QTime(21, 30), Qt::UTC));
+    StillAppearance appearance(options.dark, options.reduceTransparency);
+    PlatformContext platform;
+    platform.clock = &clock;
+    platform.preferences = &preferences;
+    platform.appearance = &appearance;
+
+    Model model(platform);
+    model.setCompactHeight(options.height);
+    model.setNativeCameraWidth(options.cameraWidth);
+    model.updateContext();
+    state->apply(model, clock);
+    if (options.page) {
+        model.setManualSelection(true);
+        model.setSelected(*options.page);
+    }
+    if (!options.collapsed)
+        model.setExpanded(true);
+
+    NotchView view(&model, &appearance, clock);
+    const QSizeF size = options.collapsed ? QSizeF(model.compactWidth(), model.compactHeight())
+                                          : NotchGeometry::ExpandedPanelSize;
+    view.resize(size.toSize());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QApplication::processEvents();
+
+    const QSize pixels(int(std::ceil(size.width() * options.scale)), int(std::ceil(size.height() * options.scale)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(options.scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    if (options.backdrop)
+        paintBackdrop(painter, size);
+    view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+} // namespace Tavelin

@@ -1,0 +1,253 @@
+#include "CardState.h"
+
+#include "core/Model.h"
+#include "media/UniversalMedia.h"
+#include "platform/ManualClock.h"
+#include "platform/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+constexpr qint64 MaxArtworkBytes = 32 * 1024 * 1024;
+
+// Reads typed values out of one JSON object and remembers the first key of the wrong type.
+class Reader
+{
+public:
+    Reader(const QJsonObject &object, QString prefix)
+        : m_object(object)
+        , m_prefix(std::move(prefix))
+    {
+    }
+
+    std::optional<QString> string(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isString())
+            return wrong(key, QStringLiteral("a string"));
+        return value.toString();
+    }
+
+    std::optional<double> number(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isDouble() || !std::isfinite(value.toDouble()))
+            return wrong(key, QStringLiteral("a number"));
+        return value.toDouble();
+    }
+
+    std::optional<bool> boolean(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isBool())
+            return wrong(key, QStringLiteral("true or false"));
+        return value.toBool();
+    }
+
+    std::optional<QStringList> strings(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isArray())
+            return wrong(key, QStringLiteral("a list of strings"));
+        QStringList list;
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array) {
+            if (!item.isString())
+                return wrong(key, QStringLiteral("a list of strings"));
+            list.append(item.toString());
+        }
+        return list;
+    }
+
+    std::optional<QJsonObject> object(const QString &key)
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            return std::nullopt;
+        if (!value.isObject())
+            return wrong(key, QStringLiteral("an object"));
+        return value.toObject();
+    }
+
+    const QString &error() const { return m_error; }
+    bool failed() const { return !m_error.isEmpty(); }
+
+private:
+    std::nullopt_t wrong(const QString &key, const QString &type)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("\"%1%2\" must be %3").arg(m_prefix, key, type);
+        return std::nullopt;
+    }
+
+    QJsonObject m_object;
+    QString m_prefix;
+    QString m_error;
+};
+
+QString resolved(const QString &path, const QString &base)
+{
+    return QDir::isAbsolutePath(path) ? path : QDir(base).filePath(path);
+}
+
+std::optional<QByteArray> readArtwork(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxArtworkBytes) {
+        *error = QStringLiteral("cannot read the artwork file ") + path;
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString &base, QString *error)
+{
+    Reader read(object, QStringLiteral("media."));
+    MediaSnapshot snapshot;
+    snapshot.title = read.string(QStringLiteral("title")).value_or(QString());
+    snapshot.artist = read.string(QStringLiteral("artist")).value_or(QString());
+    snapshot.bundle = read.string(QStringLiteral("bundle"));
+    snapshot.playing = read.boolean(QStringLiteral("playing")).value_or(false);
+    snapshot.duration = read.number(QStringLiteral("duration")).value_or(0);
+    snapshot.elapsed = read.number(QStringLiteral("elapsed")).value_or(0);
+    snapshot.rate = read.number(QStringLiteral("rate")).value_or(1);
+    const std::optional<QString> artwork = read.string(QStringLiteral("artwork"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+    if (snapshot.title.isEmpty()) {
+        *error = QStringLiteral("\"media.title\" must not be empty");
+        return std::nullopt;
+    }
+    if (artwork) {
+        snapshot.artwork = readArtwork(resolved(*artwork, base), error);
+        if (!snapshot.artwork)
+            return std::nullopt;
+    }
+    return snapshot;
+}
+
+} // namespace
+
+std::optional<CardState> CardState::parse(const QByteArray &json, const QString &baseDirectory, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError
+            ? QStringLiteral("not JSON: ") + parseError.errorString()
+            : QStringLiteral("the state must be a JSON object");
+        return std::nullopt;
+    }
+    CardState state;
+    state.raw = document.object();
+    Reader read(state.raw, QString());
+
+    for (const QString &key : {QStringLiteral("themeID"), QStringLiteral("theme"), QStringLiteral("musicStyle")}) {
+        if (const std::optional<QString> value = read.string(key))
+            state.preferences.insert(key, *value);
+    }
+    for (const QString &key : {QStringLiteral("followActivity"), QStringLiteral("ambientMotion")}) {
+        if (const std::optional<bool> value = read.boolean(key))
+            state.preferences.insert(key, *value);
+    }
+    if (const std::optional<double> tint = read.number(QStringLiteral("glassTint")))
+        state.preferences.insert(QStringLiteral("glassTint"), *tint);
+    for (const QString &key : {QStringLiteral("enabledModules"), QStringLiteral("pinnedCodexProjects")}) {
+        if (const std::optional<QStringList> list = read.strings(key))
+            state.preferences.insert(key, QJsonArray::fromStringList(*list));
+    }
+    state.selected = read.string(QStringLiteral("selected"));
+    const std::optional<QStringList> shelf = read.strings(QStringLiteral("shelf"));
+    const std::optional<QJsonObject> timer = read.object(QStringLiteral("timer"));
+    const std::optional<QJsonObject> media = read.object(QStringLiteral("media"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+
+    for (const QString &path : shelf.value_or(QStringList()))
+        state.shelf.append(QUrl::fromLocalFile(resolved(path, baseDirectory)));
+    if (timer) {
+        Reader readTimer(*timer, QStringLiteral("timer."));
+        Timer value;
+        value.minutes = int(readTimer.number(QStringLiteral("minutes")).value_or(25));
+        value.elapsed = readTimer.number(QStringLiteral("elapsed")).value_or(0);
+        value.running = readTimer.boolean(QStringLiteral("running")).value_or(false);
+        if (readTimer.failed()) {
+            *error = readTimer.error();
+            return std::nullopt;
+        }
+        if (value.minutes < 1 || value.minutes > 24 * 60 || value.elapsed < 0) {
+            *error = QStringLiteral("\"timer\" wants 1 to 1440 minutes and a positive elapsed time");
+            return std::nullopt;
+        }
+        state.timer = value;
+    }
+    if (media) {
+        state.media = readMedia(*media, baseDirectory, error);
+        if (!state.media)
+            return std::nullopt;
+    }
+    return state;
+}
+
+void CardState::writePreferences(Preferences &preferences) const
+{
+    for (auto it = this->preferences.constBegin(); it != this->preferences.constEnd(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isString())
+            preferences.setString(it.key(), value.toString());
+        else if (value.isBool())
+            preferences.setBoolean(it.key(), value.toBool());
+        else if (value.isDouble())
+            preferences.setNumber(it.key(), value.toDouble());
+        else if (value.isArray())
+            preferences.setStringList(it.key(), value.toVariant().toStringList());
+    }
+}
+
+void CardState::apply(Model &model, ManualClock &clock) const
+{
+    if (timer) {
+        model.preset(timer->minutes);
+        if (timer->elapsed > 0) {
+            model.toggleTimer();
+            clock.advance(timer->elapsed);
+            if (!timer->running && model.running())
+                model.toggleTimer();
+        } else if (timer->running) {
+            model.toggleTimer();
+        }
+    }
+    if (!shelf.isEmpty())
+        model.add(shelf);
+    if (media) {
+        MediaSnapshot snapshot = *media;
+        snapshot.timestamp = clock.now();
+        model.media()->setSnapshot(snapshot);
+    }
+    if (selected) {
+        model.setManualSelection(true);
+        model.setSelected(*selected);
+    }
+}
+
+} // namespace Tavelin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "media/MediaSnapshot.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+namespace Tavelin {
+
+class ManualClock;
+class Model;
+class Preferences;
+
+// A state of the card read from a JSON object: the stored settings, the page, the focus timer,
+// the shelf and what plays. Every key is optional; a key of the wrong type is refused, so a
+// picture never silently shows something other than what was asked for.
+//
+//   { "themeID": "ocean", "theme": "Dark", "enabledModules": ["Music", "Focus"],
+//     "selected": "Focus", "followActivity": true, "glassTint": 0.3, "ambientMotion": true,
+//     "musicStyle": "Vinyl", "pinnedCodexProjects": ["p1"],
+//     "timer": { "minutes": 25, "elapsed": 300, "running": true },
+//     "shelf": ["/home/me/report.pdf"],
+//     "media": { "title": "…", "artist": "…", "bundle": "org.gnome.Rhythmbox3", "playing": true,
+//                "duration": 243, "elapsed": 61, "rate": 1, "artwork": "cover.jpg" } }
+struct CardState
+{
+    struct Timer
+    {
+        int minutes = 25;
+        double elapsed = 0;
+        bool running = false;
+    };
+
+    QJsonObject preferences; // the stored settings, as the preferences file holds them
+    std::optional<QString> selected;
+    std::optional<Timer> timer;
+    QList<QUrl> shelf;
+    std::optional<MediaSnapshot> media;
+    QJsonObject raw; // the whole object, for the services' own sections
+
+    // Relative paths (shelf files, artwork) are read against `baseDirectory`.
+    static std::optional<CardState> parse(const QByteArray &json, const QString &baseDirectory, QString *error);
+
+    // Before the model exists: what it reads at start.
+    void writePreferences(Preferences &preferences) const;
+    // After: the page, the timer (moving `clock`), the shelf and the media snapshot.
+    void apply(Model &model, ManualClock &clock) const;
+};
+
+} // namespace Tavelin
