@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "ui/CardContent.h"
 #include "ui/kit/CardEnvironment.h"
+#include "ui/kit/CardMenus.h"
 #include "ui/kit/FrameTimeline.h"
 #include "ui/kit/Spring.h"
 #include "ui/pages/CardContext.h"
@@ -19,9 +20,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace Tavelin {
 
@@ -161,6 +164,8 @@ NotchFrame NotchView::frame() const
 
 void NotchView::onExpandedChanged(bool expanded)
 {
+    if (expanded)
+        m_opening.start();
     const Transition transition = m_model->lastTransition();
     m_expansion->animateTo(expanded ? 1 : 0, transition.response, transition.damping,
                            transition.kind == Transition::Kind::Spring);
@@ -174,6 +179,7 @@ void NotchView::onExpandedChanged(bool expanded)
 void NotchView::updateEnvironment()
 {
     m_environment->setStyle(CardStyle{dark(), m_model->palette()});
+    CardMenus::prepareToolTips(m_environment->style());
     m_environment->setReduceMotion(m_appearance && m_appearance->reduceMotion());
     update();
 }
@@ -274,13 +280,36 @@ void NotchView::publishHitRegion()
     Q_EMIT hitRegionChanged(region);
 }
 
-void NotchView::paintEvent(QPaintEvent *)
+void NotchView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     paintNotch(painter, frame());
+    reportFrame(event->region());
+}
+
+void NotchView::reportFrame(const QRegion &region)
+{
+    // Benchmarks read how much of the card each frame repaints, and how long an opening card
+    // takes to reach the screen (its children paint in the same pass, before the next turn).
+    static const bool reportFrames = qEnvironmentVariableIntValue("TAVELIN_DEBUG_FRAMES") == 1;
+    if (!reportFrames)
+        return;
+    qint64 area = 0;
+    for (const QRect &rect : region)
+        area += qint64(rect.width()) * rect.height();
+    std::fprintf(stderr, "card-frame %lld %d\n", static_cast<long long>(area), m_model->expanded() ? 1 : 0);
+    std::fflush(stderr);
+    if (m_opening.isValid()) {
+        const QElapsedTimer opening = m_opening;
+        m_opening.invalidate();
+        QTimer::singleShot(0, this, [opening] {
+            std::fprintf(stderr, "card-open %.3f\n", opening.nsecsElapsed() / 1e6);
+            std::fflush(stderr);
+        });
+    }
 }
 
 void NotchView::resizeEvent(QResizeEvent *event)
@@ -288,6 +317,7 @@ void NotchView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     publishHitRegion();
     updateCompactMusic();
+    updateContent();
 }
 
 void NotchView::mousePressEvent(QMouseEvent *event)

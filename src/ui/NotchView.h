@@ -3,6 +3,7 @@
 #include "media/MediaSnapshot.h"
 #include "ui/NotchFrame.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +64,7 @@ private:
     void updateGlassTimeline();
     void updateEnvironment();
     void updateContent();
+    void reportFrame(const QRegion &region);
 
     QPointer<Model> m_model;
     Appearance *m_appearance;
@@ -77,6 +79,7 @@ private:
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
+    QElapsedTimer m_opening; // from an expansion to its first frame
 };
 
 } // namespace Tavelin

@@ -1,6 +1,7 @@
 // The real app on the test session's screen, used as a person would: rest on the bar, click the
 // Focus tab and "Start session", leave, and read the countdown on the bar. Controls are found
 // where the accessibility bus says they are.
+#include "AccessibleSearch.h"
 #include "DesktopDriver.h"
 #include "platform/linux/AtspiAccessibility.h"
 
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
@@ -21,30 +21,6 @@ namespace {
 
 const QRect CollapsedBar(644, 0, 152, 32);
 const QColor AuroraPrimary(105, 245, 193);
-
-// The on-screen frame of the first element named `name` below `element`.
-std::optional<QRect> frameOf(const AccessibleElementPtr &element, const QString &name, int depth = 0)
-{
-    if (!element || depth > 16)
-        return std::nullopt;
-    const AccessibleValue description = element->attribute(AccessibleNames::Description);
-    if (const QString *text = std::get_if<QString>(&description); text && *text == name) {
-        const AccessibleValue position = element->attribute(AccessibleNames::Position);
-        const AccessibleValue size = element->attribute(AccessibleNames::Size);
-        const QPointF *at = std::get_if<QPointF>(&position);
-        const QSizeF *extent = std::get_if<QSizeF>(&size);
-        if (at && extent && !extent->isEmpty())
-            return QRectF(*at, *extent).toRect();
-    }
-    const AccessibleValue children = element->attribute(AccessibleNames::Children);
-    if (const AccessibleElementList *list = std::get_if<AccessibleElementList>(&children)) {
-        for (const AccessibleElementPtr &child : *list) {
-            if (const std::optional<QRect> found = frameOf(child, name, depth + 1))
-                return found;
-        }
-    }
-    return std::nullopt;
-}
 
 // Columns of the bar's right half that show the theme colour: a countdown is several digits
 // wide, the idle sparkle a single small glyph.
@@ -82,7 +58,7 @@ private:
     {
         for (const AccessibleApplication &application : m_accessibility.applications(0)) {
             if (application.processId == m_app.processId())
-                return frameOf(application.element, name);
+                return AccessibleSearch::frame(AccessibleSearch::find(application.element, name));
         }
         return std::nullopt;
     }

@@ -61,6 +61,10 @@ QList<QWidget *> CardFixture::controls(const QString &name) const
 QWidget *CardFixture::control(const QString &name) const
 {
     const QList<QWidget *> found = controls(name);
+    for (QWidget *widget : found) {
+        if (!qobject_cast<QLabel *>(widget))
+            return widget;
+    }
     return found.isEmpty() ? nullptr : found.first();
 }
 

@@ -24,12 +24,17 @@ public:
     void expand();
     void collapse();
 
-    // The visible control with this accessible name, or null.
+    // The visible control with this accessible name, or null. A control that can be pressed
+    // comes before a text of the same name (a switch is named by the title beside it).
     QWidget *control(const QString &name) const;
     template<typename T>
     T *control(const QString &name) const
     {
-        return qobject_cast<T *>(control(name));
+        for (QWidget *widget : controls(name)) {
+            if (T *control = qobject_cast<T *>(widget))
+                return control;
+        }
+        return nullptr;
     }
     QList<QWidget *> controls(const QString &name) const;
     // Clicks the middle of the named control; false when there is none or it is disabled.

@@ -4,12 +4,14 @@
 
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
+#include "notch/NotchGeometry.h"
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/MiniSwitch.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/pages/CardFooter.h"
 #include "ui/pages/CardHeader.h"
 #include "ui/pages/FocusRing.h"
 
@@ -228,8 +230,11 @@ private Q_SLOTS:
         card.view->resize(NotchGeometry::ExpandedPanelSize.toSize());
         QTRY_COMPARE(card.view->frame().expansion, 1.0);
         const QImage image = card.view->grab().toImage();
-        const QRectF outline = card.view->frame().cardRect();
-        const QColor edge = image.pixelColor(int(outline.left()), int(outline.center().y()));
+        const int row = int(card.view->frame().cardRect().center().y());
+        int x = 0;
+        while (x < image.width() && qAlpha(image.pixel(x, row)) < 128)
+            ++x;
+        const QColor edge = image.pixelColor(x, row);
         QVERIFY2(near(edge, card.model->palette().primary), qPrintable(edge.name()));
     }
 

@@ -116,12 +116,21 @@ QImage CardShot::render(const ShotOptions &options, QString *error)
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(options.scale);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    if (options.backdrop)
-        paintBackdrop(painter, size);
-    view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    {
+        QPainter painter(&image);
+        view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    if (!options.backdrop)
+        return image;
+    // The view clears what lies beneath it, as a translucent window does: lay it over the
+    // backdrop afterwards.
+    QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
+    composed.setDevicePixelRatio(options.scale);
+    QPainter painter(&composed);
+    paintBackdrop(painter, size);
+    painter.drawImage(QPointF(0, 0), image);
     painter.end();
-    return image;
+    return composed;
 }
 
 } // namespace Tavelin

@@ -74,6 +74,13 @@ CardScrollArea::CardScrollArea(Qt::Orientation orientation, QWidget *parent)
     }
 }
 
+void CardScrollArea::setContent(QWidget *content)
+{
+    setWidget(content);
+    content->setAutoFillBackground(false);
+    content->setAttribute(Qt::WA_TranslucentBackground);
+}
+
 QScrollBar *CardScrollArea::activeScrollBar() const
 {
     return m_orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();

@@ -14,6 +14,9 @@ class CardScrollArea : public QScrollArea
 public:
     explicit CardScrollArea(Qt::Orientation orientation, QWidget *parent = nullptr);
 
+    // Use instead of setWidget(): the content stays transparent over the glass.
+    void setContent(QWidget *content);
+
     Qt::Orientation orientation() const { return m_orientation; }
     QScrollBar *activeScrollBar() const;
     // Whether the content is larger than the view.

@@ -30,7 +30,7 @@ ModuleSettingsPage::ModuleSettingsPage(const CardContext &context, QWidget *pare
     for (const ModuleDefinition &module : ModuleDefinition::all())
         rows->addWidget(buildRow(module));
     rows->addStretch();
-    scroll->setWidget(list);
+    scroll->setContent(list);
     page->addWidget(scroll, 1);
 
     m_follow = new MiniSwitch(QStringLiteral("Automatically show background activity"), this);

@@ -1,0 +1,210 @@
+#include "CardBench.h"
+
+#include "AccessibleSearch.h"
+#include "../support/ProcessStats.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace Tavelin::Bench {
+
+namespace {
+
+const QRect CollapsedBar(644, 0, 152, 32);
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+void movePointer(const QPoint &to)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+}
+
+qint64 ticksOfTree(qint64 pid)
+{
+    qint64 ticks = cpuTicks(pid);
+    for (qint64 child : descendants(pid))
+        ticks += std::max<qint64>(0, cpuTicks(child));
+    return ticks;
+}
+
+} // namespace
+
+double Window::meanArea() const
+{
+    if (frames.isEmpty())
+        return 0;
+    double total = 0;
+    for (const Frame &frame : frames)
+        total += frame.area;
+    return total / frames.size();
+}
+
+double Window::areaPerSecond() const
+{
+    return seconds > 0 ? meanArea() * frames.size() / seconds : 0;
+}
+
+double percentile(QList<double> values, double fraction)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype index = std::clamp<qsizetype>(qsizetype(fraction * values.size() + 0.999999) - 1, 0, values.size() - 1);
+    return values.at(index);
+}
+
+CardBench::CardBench()
+{
+    m_accessibility.promptForTrust();
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { readReports(); });
+}
+
+CardBench::~CardBench()
+{
+    stop();
+}
+
+bool CardBench::start(const QJsonObject &preferences)
+{
+    stop();
+    m_frames.clear();
+    m_openings.clear();
+    const QString config = m_home.filePath(QStringLiteral("config"));
+    QDir().mkpath(config + QStringLiteral("/tavelin"));
+    QFile file(config + QStringLiteral("/tavelin/preferences.json"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QJsonDocument(preferences).toJson());
+    file.close();
+
+    movePointer(QPoint(100, 700));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("CODEX_HOME"), m_home.filePath(QStringLiteral("codex")));
+    environment.insert(QStringLiteral("TAVELIN_DEBUG_FRAMES"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+    m_process.setProcessEnvironment(environment);
+    m_process.start(QStringLiteral(TAVELIN_BUILD_DIR "/bin/tavelin"), {});
+    if (!m_process.waitForStarted())
+        return false;
+    m_clock.start();
+    // Up once the bar has been drawn; then let start-up work settle.
+    const QDeadlineTimer deadline(15000);
+    while (m_frames.isEmpty() && !deadline.hasExpired())
+        pause(100);
+    pause(2000);
+    return !m_frames.isEmpty() && m_accessibility.isTrusted();
+}
+
+void CardBench::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished();
+}
+
+void CardBench::readReports()
+{
+    m_pending += m_process.readAllStandardError();
+    qsizetype end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QList<QByteArray> words = m_pending.left(end).split(' ');
+        m_pending.remove(0, end + 1);
+        const double now = m_clock.elapsed() / 1000.0;
+        if (words.value(0) == "card-frame")
+            m_frames.append(Frame{now, words.value(1).toLongLong(), words.value(2) == "1"});
+        else if (words.value(0) == "card-open")
+            m_openings.append(words.value(1).toDouble());
+    }
+}
+
+void CardBench::pause(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+}
+
+std::optional<double> CardBench::openCard()
+{
+    const qsizetype before = m_openings.size();
+    movePointer(CollapsedBar.center());
+    const QDeadlineTimer deadline(5000);
+    while (m_openings.size() == before && !deadline.hasExpired())
+        pause(20);
+    if (m_openings.size() == before)
+        return std::nullopt;
+    movePointer(InsideCard);
+    pause(800); // the spring settles
+    return m_openings.last();
+}
+
+bool CardBench::closeCard()
+{
+    movePointer(QPoint(720, 750));
+    pause(1500); // 0.4 s to close, 0.6 s more before the panel shrinks
+    return true;
+}
+
+AccessibleElementPtr CardBench::control(const QString &name)
+{
+    for (const AccessibleApplication &application : m_accessibility.applications(0)) {
+        if (application.processId == m_process.processId())
+            return Testing::AccessibleSearch::find(application.element, name);
+    }
+    return nullptr;
+}
+
+bool CardBench::hasControl(const QString &name)
+{
+    return control(name) != nullptr;
+}
+
+bool CardBench::press(const QString &name)
+{
+    AccessibleElementPtr element;
+    const QDeadlineTimer deadline(10000);
+    while (!(element = control(name)) && !deadline.hasExpired())
+        pause(200);
+    const bool pressed = element && element->performAction(AccessibleNames::PressAction);
+    pause(300);
+    return pressed;
+}
+
+Window CardBench::measure(double seconds)
+{
+    const qint64 pid = m_process.processId();
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const qsizetype firstFrame = m_frames.size();
+    const qint64 before = ticksOfTree(pid);
+    QElapsedTimer window;
+    window.start();
+    pause(int(seconds * 1000));
+    Window result;
+    result.seconds = window.elapsed() / 1000.0;
+    result.cpuPercent = 100.0 * (ticksOfTree(pid) - before) / ticksPerSecond / result.seconds;
+    result.frames = m_frames.mid(firstFrame);
+    return result;
+}
+
+qint64 CardBench::residentKilobytes() const
+{
+    return Bench::residentKilobytes(m_process.processId());
+}
+
+} // namespace Tavelin::Bench
