@@ -20,18 +20,17 @@ using namespace Tavelin::Testing;
 namespace {
 
 const QRect CollapsedBar(644, 0, 152, 32);
-const QColor AuroraPrimary(105, 245, 193);
 
-// Columns of the bar's right half that show the theme colour: a countdown is several digits
+// Columns of the bar's right half that show the theme colour (Aurora's green): a countdown is several digits
 // wide, the idle sparkle a single small glyph.
 int accentColumnsOnTheRight(const QImage &bar)
 {
     int columns = 0;
     for (int x = bar.width() / 2; x < bar.width(); ++x) {
         for (int y = 0; y < bar.height(); ++y) {
+            // Anti-aliased glyphs are the accent blended with black: its hue, not its brightness.
             const QColor pixel = bar.pixelColor(x, y);
-            if (qAbs(pixel.red() - AuroraPrimary.red()) < 60 && qAbs(pixel.green() - AuroraPrimary.green()) < 60
-                && qAbs(pixel.blue() - AuroraPrimary.blue()) < 60) {
+            if (pixel.green() > 80 && pixel.green() > pixel.red() + 30 && pixel.green() > pixel.blue()) {
                 ++columns;
                 break;
             }

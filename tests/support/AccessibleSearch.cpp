@@ -19,9 +19,12 @@ AccessibleElementPtr AccessibleSearch::find(const AccessibleElementPtr &root, co
 {
     if (!root || maxDepth < 0)
         return nullptr;
-    const AccessibleValue description = root->attribute(AccessibleNames::Description);
-    if (const QString *text = std::get_if<QString>(&description); text && *text == name && frame(root))
-        return root;
+    // The accessible name reaches us as the title or as the description, by platform mapping.
+    for (const QString &attribute : {AccessibleNames::Title, AccessibleNames::Description}) {
+        const AccessibleValue text = root->attribute(attribute);
+        if (const QString *value = std::get_if<QString>(&text); value && *value == name && frame(root))
+            return root;
+    }
     const AccessibleValue children = root->attribute(AccessibleNames::Children);
     if (const AccessibleElementList *list = std::get_if<AccessibleElementList>(&children)) {
         for (const AccessibleElementPtr &child : *list) {

@@ -1,6 +1,9 @@
+#include "CardState.h"
 #include "ShotOptions.h"
 #include "ShotRenderer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +22,10 @@ private Q_SLOTS:
     void pictureIsTheViewSizeTimesTheScale_data();
     void pictureIsTheViewSizeTimesTheScale();
     void commandLineWritesATransparentPng();
+    void cardStateRefusesWrongTypes_data();
+    void cardStateRefusesWrongTypes();
+    void cardStateReadsEverySection();
+    void commandLineRendersTheCardFromAState();
 };
 
 void TestShot::parsesEveryOption()
@@ -53,7 +60,7 @@ void TestShot::rejectsBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no view") << QStringList();
-    QTest::newRow("unknown view") << QStringList{QStringLiteral("card"), QStringLiteral("--out"), QStringLiteral("a.png")};
+    QTest::newRow("unknown view") << QStringList{QStringLiteral("dashboard"), QStringLiteral("--out"), QStringLiteral("a.png")};
     QTest::newRow("no output") << QStringList{QStringLiteral("glass")};
     QTest::newRow("missing value") << QStringList{QStringLiteral("glass"), QStringLiteral("--out")};
     QTest::newRow("not a number") << QStringList{QStringLiteral("glow"), QStringLiteral("--out"), QStringLiteral("a"),
@@ -134,6 +141,88 @@ void TestShot::commandLineWritesATransparentPng()
                                 QStringLiteral("1")});
     QVERIFY(shot.waitForFinished(30000));
     QCOMPARE(shot.exitCode(), 2);
+}
+
+void TestShot::cardStateRefusesWrongTypes_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not json") << QByteArray("{") << QStringLiteral("not JSON");
+    QTest::newRow("not an object") << QByteArray("[1, 2]") << QStringLiteral("must be a JSON object");
+    QTest::newRow("number for a string") << QByteArray(R"({"themeID": 3})") << QStringLiteral("\"themeID\" must be a string");
+    QTest::newRow("string for a list") << QByteArray(R"({"enabledModules": "Music"})")
+                                       << QStringLiteral("\"enabledModules\" must be a list of strings");
+    QTest::newRow("number in a list") << QByteArray(R"({"shelf": ["/a", 2]})")
+                                      << QStringLiteral("\"shelf\" must be a list of strings");
+    QTest::newRow("string for a boolean") << QByteArray(R"({"ambientMotion": "yes"})")
+                                          << QStringLiteral("\"ambientMotion\" must be true or false");
+    QTest::newRow("timer of a wrong type") << QByteArray(R"({"timer": {"minutes": "25"}})")
+                                           << QStringLiteral("\"timer.minutes\" must be a number");
+    QTest::newRow("timer out of range") << QByteArray(R"({"timer": {"minutes": 0}})") << QStringLiteral("1 to 1440 minutes");
+    QTest::newRow("media without a title") << QByteArray(R"({"media": {"artist": "A"}})")
+                                           << QStringLiteral("\"media.title\" must not be empty");
+    QTest::newRow("media list") << QByteArray(R"({"media": []})") << QStringLiteral("\"media\" must be an object");
+    QTest::newRow("missing artwork") << QByteArray(R"({"media": {"title": "T", "artwork": "nowhere.png"}})")
+                                     << QStringLiteral("cannot read the artwork file");
+}
+
+void TestShot::cardStateRefusesWrongTypes()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    QString error;
+    QVERIFY(!CardState::parse(json, QDir::tempPath(), &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestShot::cardStateReadsEverySection()
+{
+    QString error;
+    const std::optional<CardState> state = CardState::parse(R"({
+        "themeID": "ocean", "theme": "Light", "enabledModules": ["Focus"], "followActivity": false,
+        "glassTint": 0.5, "ambientMotion": false, "musicStyle": "CD", "selected": "Shelf",
+        "timer": {"minutes": 15, "elapsed": 60, "running": true}, "shelf": ["notes.txt"],
+        "media": {"title": "Song", "artist": "Band", "playing": true, "duration": 200, "elapsed": 20}})",
+                                                            QStringLiteral("/home/me"), &error);
+    QVERIFY2(state, qPrintable(error));
+    QCOMPARE(state->preferences.value(QStringLiteral("themeID")).toString(), QStringLiteral("ocean"));
+    QCOMPARE(state->preferences.value(QStringLiteral("glassTint")).toDouble(), 0.5);
+    QCOMPARE(state->preferences.value(QStringLiteral("ambientMotion")).toBool(), false);
+    QCOMPARE(state->selected, QStringLiteral("Shelf"));
+    QCOMPARE(state->timer->minutes, 15);
+    QCOMPARE(state->shelf, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt"))});
+    QCOMPARE(state->media->title, QStringLiteral("Song"));
+    QCOMPARE(state->media->duration, 200.0);
+}
+
+void TestShot::commandLineRendersTheCardFromAState()
+{
+    QTemporaryDir directory;
+    const QString out = directory.filePath(QStringLiteral("card.png"));
+    const QString stateFile = directory.filePath(QStringLiteral("state.json"));
+    QFile file(stateFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"themeID": "ember", "timer": {"minutes": 50, "elapsed": 600, "running": true}})");
+    file.close();
+
+    QProcess shot;
+    shot.start(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelin-shot"),
+               {QStringLiteral("card"), QStringLiteral("--page"), QStringLiteral("Focus"), QStringLiteral("--state"),
+                stateFile, QStringLiteral("--out"), out});
+    QVERIFY(shot.waitForFinished(30000));
+    QCOMPARE(shot.exitCode(), 0);
+    const QImage card(out);
+    QCOMPARE(card.size(), QSize(700, 462));
+    QCOMPARE(qAlpha(card.pixel(5, 440)), 0); // the panel's margin stays clear
+    QVERIFY(qAlpha(card.pixel(350, 200)) > 0);
+
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"timer": {"running": "yes"}})");
+    file.close();
+    shot.start(shot.program(), shot.arguments());
+    QVERIFY(shot.waitForFinished(30000));
+    QCOMPARE(shot.exitCode(), 2);
+    QVERIFY(shot.readAllStandardError().contains("\"timer.running\" must be true or false"));
 }
 
 QTEST_MAIN(TestShot)

@@ -46,7 +46,6 @@ CardHeader::CardHeader(const CardContext &context, QWidget *parent)
 
     m_menuButton->setFrame(QSizeF(24, 24));
     m_menuButton->setAccessibleName(QStringLiteral("Options"));
-    m_menuButton->setToolTip(QStringLiteral("Options"));
     row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
     buildMenu();
 
