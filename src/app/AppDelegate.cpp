@@ -80,8 +80,6 @@ void AppDelegate::createPanel()
     m_panel = new NotchPanel;
     m_view = new NotchView(m_model, m_platform.appearance(), *m_platform.context().clock);
     m_view->environment()->setUrlOpener(m_platform.context().urlOpener);
-    MenuTracker *menus = m_platform.menus();
-    m_view->environment()->setMenuWatcher([menus](QMenu *menu) { menus->watch(menu); });
     connect(m_view, &NotchView::quitRequested, this, &AppDelegate::quit);
     m_panel->setView(m_view);
     m_view->installEventFilter(this);

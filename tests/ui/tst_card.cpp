@@ -5,6 +5,7 @@
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
 #include "notch/NotchGeometry.h"
+#include "platform/linux/MenuTracker.h"
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
 #include "ui/kit/CapsuleButton.h"
@@ -160,17 +161,18 @@ private Q_SLOTS:
                                        QStringLiteral("-"), QStringLiteral("Quit Tavelin")}));
     }
 
-    void menuIsAnnouncedBeforeItOpens()
+    void openMenuPausesHovering()
     {
+        MenuTracker tracker;
         CardFixture card;
-        QList<QMenu *> watched;
-        card.view->environment()->setMenuWatcher([&](QMenu *menu) { watched.append(menu); });
         card.expand();
+        QVERIFY(!tracker.tracking());
         QVERIFY(card.click(QStringLiteral("Options")));
-        QCOMPARE(watched.size(), 1);
-        QCOMPARE(watched.first(), card.view->content()->header()->menu());
-        QTRY_VERIFY(watched.first()->isVisible());
-        watched.first()->close();
+        QMenu *menu = card.view->content()->header()->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(tracker.tracking());
+        menu->close();
+        QTRY_VERIFY(!tracker.tracking());
     }
 
     void followToggleResetsManualChoiceAndReselects()

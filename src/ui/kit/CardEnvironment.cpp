@@ -34,12 +34,6 @@ void CardEnvironment::setReduceMotion(bool reduceMotion)
     Q_EMIT changed();
 }
 
-void CardEnvironment::watchMenu(QMenu *menu) const
-{
-    if (m_menuWatcher && menu)
-        m_menuWatcher(menu);
-}
-
 int CardEnvironment::animationMilliseconds(double seconds) const
 {
     if (m_reduceMotion || !std::isfinite(seconds) || seconds <= 0)

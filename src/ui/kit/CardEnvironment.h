@@ -4,9 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
-
-class QMenu;
 class QWidget;
 
 namespace Tavelin {
@@ -14,7 +11,7 @@ namespace Tavelin {
 class UrlOpener;
 
 // What the card's controls read from the card they sit in: its style, whether motion is
-// reduced, how to open a URL and whom to tell about a menu. Attached to the card's root widget
+// reduced and how to open a URL. Attached to the card's root widget
 // and found by walking up from any control; a control outside a card sees the defaults.
 class CardEnvironment : public QObject
 {
@@ -30,11 +27,6 @@ public:
     UrlOpener *urlOpener() const { return m_urlOpener; }
     void setUrlOpener(UrlOpener *opener) { m_urlOpener = opener; }
 
-    // Menus the card shows pause hovering while they are open: each is announced here once,
-    // before it first opens.
-    void setMenuWatcher(std::function<void(QMenu *)> watcher) { m_menuWatcher = std::move(watcher); }
-    void watchMenu(QMenu *menu) const;
-
     // Milliseconds an animation of `seconds` takes here: none under reduce motion.
     int animationMilliseconds(double seconds) const;
 
@@ -49,7 +41,6 @@ private:
     CardStyle m_style;
     bool m_reduceMotion = false;
     UrlOpener *m_urlOpener = nullptr;
-    std::function<void(QMenu *)> m_menuWatcher;
 };
 
 } // namespace Tavelin

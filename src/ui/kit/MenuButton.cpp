@@ -16,12 +16,7 @@ MenuButton::MenuButton(const QString &symbol, double pointSize, Tone tone, QWidg
 
 void MenuButton::showMenu()
 {
-    const CardEnvironment &environment = CardEnvironment::of(this);
-    CardMenus::prepare(m_menu, environment.style());
-    if (!m_announced) {
-        environment.watchMenu(m_menu);
-        m_announced = true;
-    }
+    CardMenus::prepare(m_menu, CardEnvironment::of(this).style());
     m_menu->popup(mapToGlobal(QPoint(0, height() + 2)));
 }
 

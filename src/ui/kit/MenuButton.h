@@ -6,8 +6,7 @@ class QMenu;
 
 namespace Tavelin {
 
-// A borderless symbol button that opens its menu below itself. The card is told about the
-// menu before it first shows, so hovering pauses whenever it is open.
+// A borderless symbol button that opens its menu below itself, styled like the card.
 class MenuButton : public SymbolButton
 {
     Q_OBJECT
@@ -19,7 +18,6 @@ public:
 
 private:
     QMenu *m_menu;
-    bool m_announced = false;
 };
 
 } // namespace Tavelin
