@@ -1,12 +1,15 @@
 #include "platform/Preferences.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace Tavelin {
 
@@ -20,8 +23,10 @@ constexpr qint64 MaximumFileSize = 4 * 1024 * 1024;
 Preferences::Preferences(const QString &filePath, QObject *parent)
     : QObject(parent)
     , m_path(filePath)
-    , m_values(load(filePath).object)
 {
+    const Loaded loaded = load(filePath);
+    m_document = loaded.document;
+    m_unreadable = loaded.state == FileState::Unreadable;
 }
 
 QString Preferences::defaultPath()
@@ -32,31 +37,29 @@ QString Preferences::defaultPath()
 
 Preferences::Loaded Preferences::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaximumFileSize)
+    // A FIFO or a device in the file's place must neither hang nor feed an endless read.
+    const BoundedFile::Result read = BoundedFile::read(path, MaximumFileSize);
+    if (const auto *failure = std::get_if<BoundedFile::Failure>(&read))
+        return {*failure == BoundedFile::Failure::Missing ? FileState::Missing : FileState::Unreadable, {}};
+    std::optional<PreferenceDocument> document = PreferenceDocument::parse(std::get<QByteArray>(read));
+    if (!document)
         return {FileState::Unreadable, {}};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {FileState::Unreadable, {}};
-    return {FileState::Readable, document.object()};
+    return {FileState::Readable, std::move(*document)};
 }
 
 bool Preferences::contains(const QString &key) const
 {
-    return m_values.contains(key);
+    return m_document.values().contains(key);
 }
 
 QJsonValue Preferences::value(const QString &key) const
 {
-    return m_values.value(key);
+    return m_document.values().value(key);
 }
 
 std::optional<QString> Preferences::string(const QString &key) const
 {
-    const QJsonValue stored = m_values.value(key);
+    const QJsonValue stored = m_document.values().value(key);
     if (!stored.isString())
         return std::nullopt;
     return stored.toString();
@@ -64,7 +67,7 @@ std::optional<QString> Preferences::string(const QString &key) const
 
 std::optional<double> Preferences::number(const QString &key) const
 {
-    const QJsonValue stored = m_values.value(key);
+    const QJsonValue stored = m_document.values().value(key);
     if (!stored.isDouble())
         return std::nullopt;
     return stored.toDouble();
@@ -72,7 +75,7 @@ std::optional<double> Preferences::number(const QString &key) const
 
 std::optional<bool> Preferences::boolean(const QString &key) const
 {
-    const QJsonValue stored = m_values.value(key);
+    const QJsonValue stored = m_document.values().value(key);
     if (!stored.isBool())
         return std::nullopt;
     return stored.toBool();
@@ -80,7 +83,7 @@ std::optional<bool> Preferences::boolean(const QString &key) const
 
 std::optional<QStringList> Preferences::stringList(const QString &key) const
 {
-    const QJsonValue stored = m_values.value(key);
+    const QJsonValue stored = m_document.values().value(key);
     if (!stored.isArray())
         return std::nullopt;
     QStringList list;
@@ -121,12 +124,29 @@ bool Preferences::setStringList(const QString &key, const QStringList &value)
     return setValue(key, QJsonArray::fromStringList(value));
 }
 
-bool Preferences::moveUnreadableAside()
+QString Preferences::unreadableCopyPath() const
+{
+    return m_movedAsideTo.isEmpty() ? freeAsidePath() : m_movedAsideTo;
+}
+
+QString Preferences::freeAsidePath() const
 {
     QString aside = m_path + QStringLiteral(".unreadable");
-    for (int n = 2; QFileInfo::exists(aside); ++n)
+    // A link counts as taken even when it points nowhere.
+    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
         aside = m_path + QStringLiteral(".unreadable-%1").arg(n);
-    return QFile::rename(m_path, aside);
+    return aside;
+}
+
+bool Preferences::moveUnreadableAside()
+{
+    const QString aside = freeAsidePath();
+    // The file itself, a link or a FIFO moves as it is: QFile::rename could fall back to
+    // copying its content, which a FIFO or a device never ends.
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return false;
+    m_movedAsideTo = aside;
+    return true;
 }
 
 bool Preferences::write(const QString &key, const QJsonValue &value)
@@ -135,8 +155,8 @@ bool Preferences::write(const QString &key, const QJsonValue &value)
     // loaded: only this key is ours to replace in what is on disk now.
     const Loaded current = load(m_path);
     if (current.state == FileState::Readable)
-        m_values = current.object;
-    m_values.insert(key, value);
+        m_document = current.document;
+    m_document.insert(key, value);
     if (current.state == FileState::Unreadable && !moveUnreadableAside())
         return false;
 
@@ -144,7 +164,7 @@ bool Preferences::write(const QString &key, const QJsonValue &value)
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    file.write(m_document.encoded());
     return file.commit();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PreferenceDocument.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -24,6 +26,12 @@ public:
     static QString defaultPath();
 
     QString filePath() const { return m_path; }
+    // The file was there but could not be read (not JSON, not an object, too large, not a
+    // regular file): its values are not used, and the first write moves it aside.
+    bool wasUnreadable() const { return m_unreadable; }
+    // Where an unreadable file is kept: the name it is moved to by the next write, or was
+    // moved to by the last one.
+    QString unreadableCopyPath() const;
     bool contains(const QString &key) const;
     QJsonValue value(const QString &key) const;
 
@@ -48,15 +56,18 @@ private:
     struct Loaded
     {
         FileState state = FileState::Missing;
-        QJsonObject object;
+        PreferenceDocument document;
     };
 
     static Loaded load(const QString &path);
+    QString freeAsidePath() const;
     bool moveUnreadableAside();
     bool write(const QString &key, const QJsonValue &value);
 
     QString m_path;
-    QJsonObject m_values;
+    PreferenceDocument m_document;
+    bool m_unreadable = false;
+    QString m_movedAsideTo;
 };
 
 } // namespace Tavelin

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace Tavelin;
 
 class PreferencesTest : public QObject
@@ -46,6 +48,48 @@ private Q_SLOTS:
         QCOMPARE(prefs.stringList(QStringLiteral("l")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(prefs.stringList(QStringLiteral("mixed")), std::nullopt);
         QCOMPARE(prefs.string(QStringLiteral("missing")), std::nullopt);
+    }
+
+    void unknownValuesAreWrittenBackExactlyAsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        // Numbers a double cannot hold, and text written by a newer version, byte for byte.
+        writeFile(path, R"({"big": 12345678901234567890, "precise": 0.1000000000000000055511151231257827,)"
+                        R"( "nested": {"b": [1, 2.50], "a": "\u00e9"}, "themeID": "ocean"})");
+        Preferences prefs(path);
+        QVERIFY(prefs.setString(QStringLiteral("themeID"), QStringLiteral("rose")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY2(written.contains(R"("big": 12345678901234567890,)"), written.constData());
+        QVERIFY(written.contains(R"("precise": 0.1000000000000000055511151231257827,)"));
+        QVERIFY(written.contains(R"("nested": {"b": [1, 2.50], "a": "\u00e9"},)"));
+        QCOMPARE(readFile(path).value(QStringLiteral("themeID")).toString(), QStringLiteral("rose"));
+    }
+
+    void fifoOrDeviceIsUnreadableAndNeverHangs_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("fifo") << true;
+        QTest::newRow("link to /dev/zero") << false;
+    }
+
+    void fifoOrDeviceIsUnreadableAndNeverHangs()
+    {
+        QFETCH(bool, fifo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        if (fifo)
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        Preferences prefs(path); // returns at once: nothing waits for a writer or reads for ever
+        QVERIFY(prefs.wasUnreadable());
+        QCOMPARE(prefs.number(QStringLiteral("glassTint")), std::nullopt);
+        QVERIFY(prefs.setNumber(QStringLiteral("glassTint"), 0.5));
+        QCOMPARE(prefs.unreadableCopyPath(), path + QStringLiteral(".unreadable"));
+        QCOMPARE(readFile(path), (QJsonObject{{QStringLiteral("glassTint"), 0.5}}));
     }
 
     void unknownKeysSurviveAWrite()

@@ -1,10 +1,14 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +102,58 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(message), result.err.constData());
         QCOMPARE(fileBytes(), before);
+    }
+
+    void warnsWhenTheFileIsUnreadable()
+    {
+        QDir().mkpath(QFileInfo(preferencesPath()).absolutePath());
+        QFile file(preferencesPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"glassTint\": 0.9,");
+        file.close();
+
+        const Result listed = run({QStringLiteral("prefs")});
+        QCOMPARE(listed.exitCode, 0);
+        QVERIFY(listed.out.contains("glassTint = 0.3 (default)"));
+        QVERIFY2(listed.err.contains(preferencesPath().toUtf8() + " could not be read"), listed.err.constData());
+        QVERIFY2(listed.err.contains(preferencesPath().toUtf8() + ".unreadable"), listed.err.constData());
+        QVERIFY(QFile::exists(preferencesPath())); // listing moves nothing
+
+        const Result set = run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("glassTint"), QStringLiteral("0.4")});
+        QCOMPARE(set.exitCode, 0);
+        QVERIFY2(set.err.contains("it was moved to " + preferencesPath().toUtf8() + ".unreadable"), set.err.constData());
+        QFile aside(preferencesPath() + QStringLiteral(".unreadable"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("{\"glassTint\": 0.9,"));
+        QVERIFY(run({QStringLiteral("prefs")}).err.isEmpty());
+        QFile::remove(aside.fileName());
+    }
+
+    void neverHangsOnAFifoOrADevice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+    }
+
+    void neverHangsOnAFifoOrADevice()
+    {
+        QFETCH(QString, kind);
+        QDir().mkpath(QFileInfo(preferencesPath()).absolutePath());
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(preferencesPath()).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), preferencesPath()));
+
+        const Result listed = run({QStringLiteral("prefs")});
+        QCOMPARE(listed.exitCode, 0); // -1 when it hung until the time-out
+        QVERIFY(listed.err.contains("could not be read"));
+        QCOMPARE(run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("themeID"), QStringLiteral("rose")}).exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(fileBytes()).object(), (QJsonObject{{QStringLiteral("themeID"), QStringLiteral("rose")}}));
+        // What was there is kept aside as it was: still a FIFO, or still the link.
+        const QFileInfo aside(preferencesPath() + QStringLiteral(".unreadable"));
+        QVERIFY(kind == QLatin1String("fifo") ? !aside.isFile() && aside.exists() : aside.isSymLink());
+        QFile::remove(aside.filePath());
     }
 
     void listsTheThemes()

@@ -23,9 +23,23 @@ QString displayValue(const QJsonValue &value)
     return QStringLiteral("(unset)");
 }
 
+// A file the app cannot read is never used and never lost: say so, and where it is kept.
+void warnIfUnreadable(Invocation &call, const Preferences &preferences, bool written)
+{
+    if (!preferences.wasUnreadable())
+        return;
+    call.err << "tavelinctl: " << preferences.filePath() << " could not be read";
+    if (written)
+        call.err << "; it was moved to " << preferences.unreadableCopyPath() << '\n';
+    else
+        call.err << "; showing the defaults. It is kept as it is until the next change moves it to "
+                 << preferences.unreadableCopyPath() << '\n';
+}
+
 int listPreferences(Invocation &call)
 {
     const Preferences preferences(Preferences::defaultPath());
+    warnIfUnreadable(call, preferences, false);
     QJsonArray rows;
     for (const PreferenceDefinition &definition : PreferenceCatalog::all()) {
         const QJsonValue stored = preferences.value(definition.key);
@@ -73,7 +87,9 @@ int setPreference(Invocation &call)
         return UsageError;
     }
     Preferences preferences(Preferences::defaultPath());
-    if (!preferences.setValue(key, *value)) {
+    const bool written = preferences.setValue(key, *value);
+    warnIfUnreadable(call, preferences, written);
+    if (!written) {
         call.err << "tavelinctl: could not write " << preferences.filePath() << '\n';
         return Failure;
     }
