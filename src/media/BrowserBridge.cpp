@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace Tavelin {
 
 namespace {
@@ -26,6 +28,7 @@ BrowserBridge::BrowserBridge(Clock &clock, const RunningApplications *applicatio
     , m_clock(clock)
     , m_applications(applications)
     , m_recordPath(recordPath)
+    , m_reader(new DetachedWorker(this))
 {
 }
 
@@ -61,6 +64,9 @@ void BrowserBridge::stop()
         m_timer = nullptr;
     }
     m_record.reset();
+    ++m_generation;
+    m_reading = false;
+    m_readAgain = false;
 }
 
 void BrowserBridge::onSourceChanged(const QDBusMessage &message)
@@ -68,21 +74,36 @@ void BrowserBridge::onSourceChanged(const QDBusMessage &message)
     const QList<QVariant> arguments = message.arguments();
     if (arguments.isEmpty() || arguments.first().toString() != BrowserMediaRecord::bundleIdentifier())
         return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isRunning())
-                read();
-        },
-        Qt::QueuedConnection);
+    if (isRunning())
+        read();
 }
 
 void BrowserBridge::read()
 {
-    m_record = BrowserMediaRecord::readFile(m_recordPath);
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    const quint64 generation = m_generation;
+    const QString path = m_recordPath;
+    m_reader->run<std::optional<BrowserMediaRecord>>(
+        [path] { return BrowserMediaRecord::readFile(path); },
+        [this, generation](const std::optional<BrowserMediaRecord> &record) { readFinished(generation, record); });
+}
+
+void BrowserBridge::readFinished(quint64 generation, const std::optional<BrowserMediaRecord> &record)
+{
+    if (generation != m_generation)
+        return;
+    m_reading = false;
+    m_record = record;
     if (m_record && !m_record->valid(m_clock.now(), isBrowserProcess(m_record->pid)))
         m_record.reset();
     Q_EMIT recordRead();
+    // Changes announced while the file was read are seen by one more read.
+    if (std::exchange(m_readAgain, false))
+        read();
 }
 
 bool BrowserBridge::isBrowserProcess(qint32 pid) const

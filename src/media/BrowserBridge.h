@@ -2,6 +2,7 @@
 
 #include "media/BrowserMediaRecord.h"
 #include "platform/Clock.h"
+#include "platform/DetachedWorker.h"
 
 #include <QDBusMessage>
 #include <QObject>
@@ -31,8 +32,12 @@ public:
 
     // The last record that passed the validity checks.
     std::optional<BrowserMediaRecord> record() const { return m_record; }
-    // Reads the record file now and emits recordRead().
+    // Reads the record file in the background and emits recordRead() once it is read. Asked
+    // again while a read runs, it reads once more afterwards: a burst of change signals costs
+    // at most one read in flight and one pending.
     void read();
+    // A read has been asked for whose result is still to come.
+    bool isReading() const { return m_reading; }
 
     // Asks the browser process pid to perform a transport command; no reply is awaited.
     static void postCommand(qint32 pid, int command);
@@ -44,6 +49,7 @@ private Q_SLOTS:
     void onSourceChanged(const QDBusMessage &message);
 
 private:
+    void readFinished(quint64 generation, const std::optional<BrowserMediaRecord> &record);
     bool isBrowserProcess(qint32 pid) const;
 
     Clock &m_clock;
@@ -52,6 +58,11 @@ private:
     QPointer<ClockTimer> m_timer;
     bool m_observing = false;
     std::optional<BrowserMediaRecord> m_record;
+    DetachedWorker *m_reader;
+    bool m_reading = false;
+    bool m_readAgain = false;
+    // Bumped by stop(): a read started before it is not applied after it.
+    quint64 m_generation = 0;
 };
 
 } // namespace Tavelin

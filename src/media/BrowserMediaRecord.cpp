@@ -1,9 +1,8 @@
 #include "media/BrowserMediaRecord.h"
 
 #include "media/StrictBase64.h"
+#include "platform/BoundedFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -70,17 +69,10 @@ std::optional<BrowserMediaRecord> BrowserMediaRecord::decode(const QByteArray &j
 
 std::optional<BrowserMediaRecord> BrowserMediaRecord::readFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > LargestFileSize)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The browser may have grown the file since it was measured.
-    const QByteArray bytes = file.read(LargestFileSize + 1);
-    if (bytes.size() > LargestFileSize)
-        return std::nullopt;
-    return decode(bytes);
+    const BoundedFile::Result read = BoundedFile::read(path, LargestFileSize);
+    if (const QByteArray *bytes = std::get_if<QByteArray>(&read))
+        return decode(*bytes);
+    return std::nullopt;
 }
 
 QString BrowserMediaRecord::defaultFilePath()

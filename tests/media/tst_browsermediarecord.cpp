@@ -1,9 +1,14 @@
+#include "FakeClock.h"
+#include "media/BrowserBridge.h"
 #include "media/BrowserMediaRecord.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Tavelin::BrowserMediaRecord;
 
@@ -43,6 +48,8 @@ private Q_SLOTS:
     void processMustBeTheBrowser();
     void fileSizeLimit_data();
     void fileSizeLimit();
+    void fifoOrDeviceIsNoRecord();
+    void burstOfReadsCoalesces();
     void snapshotOfRecord();
 };
 
@@ -119,6 +126,39 @@ void BrowserMediaRecordTest::fileSizeLimit()
     QCOMPARE(BrowserMediaRecord::readFile(file.fileName()).has_value(), read);
     QVERIFY(!BrowserMediaRecord::readFile(folder.filePath(QStringLiteral("missing.json"))));
     QVERIFY(!BrowserMediaRecord::readFile(folder.path()));
+}
+
+void BrowserMediaRecordTest::fifoOrDeviceIsNoRecord()
+{
+    // A FIFO would block the open for ever; a device reports size 0 and never ends.
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("fifo.json"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!BrowserMediaRecord::readFile(fifo));
+    const QString zero = folder.filePath(QStringLiteral("zero.json"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+    QVERIFY(!BrowserMediaRecord::readFile(zero));
+}
+
+void BrowserMediaRecordTest::burstOfReadsCoalesces()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("vesperweb.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(validRecord()).toJson());
+    file.close();
+    Tavelin::Testing::FakeClock clock;
+    Tavelin::BrowserBridge bridge(clock, nullptr, path);
+    QSignalSpy reads(&bridge, &Tavelin::BrowserBridge::recordRead);
+    // Ten thousand change signals cost one read in flight and one more after it, and return
+    // at once: nothing is read on this thread.
+    for (int i = 0; i < 10000; ++i)
+        bridge.read();
+    QVERIFY(bridge.isReading());
+    QCOMPARE(reads.count(), 0);
+    QTRY_VERIFY(!bridge.isReading());
+    QCOMPARE(reads.count(), 2);
 }
 
 void BrowserMediaRecordTest::snapshotOfRecord()
