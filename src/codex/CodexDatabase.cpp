@@ -3,6 +3,7 @@
 #include "codex/CodexMemoryCopy.h"
 #include "codex/CodexProjectQuery.h"
 #include "codex/SqliteHandles.h"
+#include "platform/BoundedFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,21 @@ SqliteConnection openReadOnly(const QString &path, const std::atomic<bool> *stop
 
 } // namespace
 
+CodexError CodexDatabase::errorFor(int result, Stage stage)
+{
+    const int primary = result & 0xff;
+    // A lock held by Codex makes preparing fail as well as stepping: that passes. So does a
+    // stop request.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT)
+        return CodexError::busy();
+    // Only a plain error while the statement is compiled means a table or column is missing.
+    if (stage == Stage::Prepare && primary == SQLITE_ERROR)
+        return CodexError::unsupported();
+    // Not a database, corrupted pages, a hot journal or a WAL index that cannot be set up
+    // read-only, an I/O error: refreshing will not help until the file itself changes.
+    return CodexError::cannotOpen();
+}
+
 QUrl CodexDatabase::home()
 {
     const QString configured = qEnvironmentVariable("CODEX_HOME");
@@ -59,7 +75,8 @@ CodexDatabase::Result CodexDatabase::projects(const QUrl &file, const std::atomi
     // An empty name would make SQLite open a private temporary database instead, and a
     // relative one starting with "file:" could be read as a URI; an absolute path is neither.
     const QString path = file.isLocalFile() ? QFileInfo(file.toLocalFile()).absoluteFilePath() : QString();
-    if (path.isEmpty())
+    // SQLite would open a FIFO in the database's place and wait for a writer for ever.
+    if (path.isEmpty() || !BoundedFile::isRegularFile(path))
         return CodexError::cannotOpen();
 
     SqliteConnection connection = openReadOnly(path, stop);

@@ -27,6 +27,11 @@ public:
     // after, as the busy failure. The query runs on an indexed in-memory copy of the tables
     // it reads when that can be made, else on the file itself; the answer is the same.
     static Result projects(const QUrl &file, const std::atomic<bool> *stop = nullptr);
+
+    enum class Stage { Prepare, Step };
+    // The failure an SQLite result code stands for, by its cause: cannot be read (1), an
+    // unknown schema (2), or busy or locked for now (3).
+    static CodexError errorFor(int sqliteResult, Stage stage);
 };
 
 } // namespace Tavelin

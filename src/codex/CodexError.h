@@ -8,9 +8,9 @@ namespace Tavelin {
 struct CodexError
 {
     enum Code {
-        CannotOpen = 1, // the file is missing or cannot be opened
+        CannotOpen = 1, // missing, not a regular file, not a database, corrupt or unreadable
         Unsupported = 2, // the query cannot be prepared against this schema
-        Busy = 3, // reading stopped early: locked, busy, corrupt or an I/O error
+        Busy = 3, // locked or busy beyond the time-out: a refresh may succeed
     };
 
     static QString domain() { return QStringLiteral("Codex"); }

@@ -49,14 +49,14 @@ CodexDatabase::Result CodexProjectQuery::run(sqlite3 *connection)
     const int prepared = sqlite3_prepare_v2(connection, ProjectsQuery, -1, &rawStatement, nullptr);
     SqliteStatement statement(rawStatement);
     if (prepared != SQLITE_OK)
-        return isTransientSqliteResult(prepared) ? CodexError::busy() : CodexError::unsupported();
+        return CodexDatabase::errorFor(sqlite3_extended_errcode(connection), CodexDatabase::Stage::Prepare);
 
     QList<CodexProject> projects;
     int stepped = SQLITE_ROW;
     while ((stepped = sqlite3_step(statement.get())) == SQLITE_ROW)
         projects.append(projectFromRow(statement.get()));
     if (stepped != SQLITE_DONE)
-        return CodexError::busy();
+        return CodexDatabase::errorFor(sqlite3_extended_errcode(connection), CodexDatabase::Stage::Step);
     return projects;
 }
 

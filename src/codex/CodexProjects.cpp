@@ -29,17 +29,17 @@ QUrl databaseFile()
 CodexProjects::CodexProjects(const PlatformContext &platform, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
+    , m_stopping(std::make_shared<std::atomic<bool>>(false))
+    , m_reader(new DetachedWorker(this))
 {
     if (m_platform.preferences)
         m_pinned = m_platform.preferences->stringList(PinnedKey).value_or(QStringList());
-    m_readers.setMaxThreadCount(1);
 }
 
 CodexProjects::~CodexProjects()
 {
-    // The reader uses this object until it has posted its result: stop its query and wait.
-    m_stopping = true;
-    m_readers.waitForDone();
+    // A running query stops soon; one blocked on the file is left behind, unheard.
+    m_stopping->store(true);
 }
 
 void CodexProjects::setPinned(const QStringList &pinned)
@@ -82,15 +82,13 @@ void CodexProjects::startRead()
     read([this, generation](const CodexDatabase::Result &result) { readFinished(generation, result); });
 }
 
-// Reads on the reader thread, one read after the other, and hands the result back here.
+// Reads on a thread of its own and hands the result back here.
 void CodexProjects::read(std::function<void(const CodexDatabase::Result &)> finished)
 {
     const QUrl file = databaseFile();
-    m_readers.start([this, file, finished = std::move(finished)] {
-        CodexDatabase::Result result = CodexDatabase::projects(file, &m_stopping);
-        QMetaObject::invokeMethod(
-            this, [finished, result = std::move(result)] { finished(result); }, Qt::QueuedConnection);
-    });
+    const std::shared_ptr<std::atomic<bool>> stopping = m_stopping;
+    m_reader->run<CodexDatabase::Result>([file, stopping] { return CodexDatabase::projects(file, stopping.get()); },
+                                         std::move(finished));
 }
 
 void CodexProjects::readFinished(quint64 generation, const CodexDatabase::Result &result)

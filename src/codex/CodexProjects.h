@@ -2,15 +2,16 @@
 
 #include "codex/CodexDatabase.h"
 #include "codex/CodexProject.h"
+#include "platform/DetachedWorker.h"
 #include "platform/PlatformContext.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Tavelin {
@@ -89,8 +90,10 @@ private:
     std::optional<quint64> m_openReadInFlight;
     bool m_readAgain = false;
 
-    std::atomic<bool> m_stopping = false;
-    QThreadPool m_readers;
+    // Shared with the reader thread, which may outlive this object: quitting never waits
+    // for a read blocked on the database.
+    std::shared_ptr<std::atomic<bool>> m_stopping;
+    DetachedWorker *m_reader;
 };
 
 } // namespace Tavelin

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace Tavelin;
@@ -61,6 +64,9 @@ private Q_SLOTS:
     void missingFileIsNotCreated();
     void unreadableFiles_data();
     void unreadableFiles();
+    void causesOfFailureGiveTheirCodes_data();
+    void causesOfFailureGiveTheirCodes();
+    void fifoInPlaceOfTheDatabaseFailsAtOnce();
     void lockedDatabaseIsBusyAfterTheTimeout();
     void readsProjectFields();
     void choosesLatestQualifyingThread_data();
@@ -72,6 +78,7 @@ private:
     QString databasePath() const { return m_directory->filePath(QStringLiteral("state_5.sqlite")); }
     // Reads the database and remembers its bytes, which cleanup() requires to be unchanged.
     CodexDatabase::Result read();
+    void writeHotJournal(const QString &path);
 
     std::unique_ptr<QTemporaryDir> m_directory;
     std::optional<QByteArray> m_bytesBeforeRead;
@@ -149,12 +156,16 @@ void TestCodexDatabase::unreadableFiles_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("text file") << QStringLiteral("text") << int(CodexError::Unsupported);
+    // The code follows the cause: a file that is no readable database cannot be opened (1),
+    // a schema without the tables or columns asked for is not supported (2). Neither is
+    // "busy": refreshing would never help.
+    QTest::newRow("text file") << QStringLiteral("text") << int(CodexError::CannotOpen);
     QTest::newRow("empty file") << QStringLiteral("empty") << int(CodexError::Unsupported);
     QTest::newRow("no threads table") << QStringLiteral("no threads") << int(CodexError::Unsupported);
     QTest::newRow("threads without agent_path") << QStringLiteral("no agent_path") << int(CodexError::Unsupported);
-    QTest::newRow("truncated") << QStringLiteral("truncated") << int(CodexError::Unsupported);
-    QTest::newRow("corrupt table page") << QStringLiteral("corrupt page") << int(CodexError::Busy);
+    QTest::newRow("truncated") << QStringLiteral("truncated") << int(CodexError::CannotOpen);
+    QTest::newRow("corrupt table page") << QStringLiteral("corrupt page") << int(CodexError::CannotOpen);
+    QTest::newRow("hot journal of a crashed writer") << QStringLiteral("hot journal") << int(CodexError::CannotOpen);
     QTest::newRow("directory") << QStringLiteral("directory") << int(CodexError::CannotOpen);
 }
 
@@ -175,6 +186,8 @@ void TestCodexDatabase::unreadableFiles()
         CodexFixture(path, CodexFixture::Schema::WithoutAgentPath).addProject("p", "Project P", 0);
     } else if (content == QLatin1String("directory")) {
         QVERIFY(QDir().mkpath(path));
+    } else if (content == QLatin1String("hot journal")) {
+        writeHotJournal(path);
     } else {
         {
             CodexFixture fixture(path);
@@ -198,6 +211,67 @@ void TestCodexDatabase::unreadableFiles()
     QCOMPARE(int(errorOf(result)->code), code);
     if (content == QLatin1String("directory"))
         m_bytesBeforeRead.reset();
+}
+
+// A database and the rollback journal a writer left when it crashed mid-transaction: a
+// read-only connection cannot roll it back.
+void TestCodexDatabase::writeHotJournal(const QString &path)
+{
+    const QString writing = m_directory->filePath(QStringLiteral("writing.sqlite"));
+    {
+        CodexFixture fixture(writing);
+        fixture.execute("BEGIN");
+        for (int index = 0; index < 200; ++index)
+            fixture.addProject(QByteArray::number(index), QByteArray(300, 'n'), index);
+        fixture.execute("COMMIT");
+    }
+    CodexFixture writer(writing, CodexFixture::Schema::Existing);
+    writer.execute("PRAGMA cache_size = 1");
+    writer.execute("BEGIN");
+    writer.execute("UPDATE projects SET name = 'changed by a writer that then crashed'");
+    QVERIFY(QFileInfo::exists(writing + QStringLiteral("-journal")));
+    writeFile(path, fileBytes(writing));
+    writeFile(path + QStringLiteral("-journal"), fileBytes(writing + QStringLiteral("-journal")));
+    writer.execute("ROLLBACK");
+}
+
+void TestCodexDatabase::causesOfFailureGiveTheirCodes_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("preparing");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing table") << SQLITE_ERROR << true << int(CodexError::Unsupported);
+    QTest::newRow("locked on prepare") << SQLITE_LOCKED << true << int(CodexError::Busy);
+    QTest::newRow("busy on step") << SQLITE_BUSY << false << int(CodexError::Busy);
+    QTest::newRow("busy recovering") << SQLITE_BUSY_RECOVERY << false << int(CodexError::Busy);
+    QTest::newRow("stopped") << SQLITE_INTERRUPT << false << int(CodexError::Busy);
+    QTest::newRow("not a database") << SQLITE_NOTADB << true << int(CodexError::CannotOpen);
+    QTest::newRow("corrupt page") << SQLITE_CORRUPT << false << int(CodexError::CannotOpen);
+    QTest::newRow("hot journal") << SQLITE_READONLY_ROLLBACK << true << int(CodexError::CannotOpen);
+    QTest::newRow("WAL in a read-only folder") << SQLITE_CANTOPEN << true << int(CodexError::CannotOpen);
+    QTest::newRow("WAL index cannot be set up") << SQLITE_READONLY_CANTINIT << true << int(CodexError::CannotOpen);
+    QTest::newRow("I/O error") << SQLITE_IOERR_SHORT_READ << false << int(CodexError::CannotOpen);
+    QTest::newRow("generic error while stepping") << SQLITE_ERROR << false << int(CodexError::CannotOpen);
+}
+
+void TestCodexDatabase::causesOfFailureGiveTheirCodes()
+{
+    QFETCH(int, result);
+    QFETCH(bool, preparing);
+    QFETCH(int, code);
+    const CodexError error =
+        CodexDatabase::errorFor(result, preparing ? CodexDatabase::Stage::Prepare : CodexDatabase::Stage::Step);
+    QCOMPARE(int(error.code), code);
+}
+
+void TestCodexDatabase::fifoInPlaceOfTheDatabaseFailsAtOnce()
+{
+    // SQLite would open it and wait for a writer for ever.
+    QCOMPARE(mkfifo(QFile::encodeName(databasePath()).constData(), 0600), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(errorOf(CodexDatabase::projects(QUrl::fromLocalFile(databasePath()))), CodexError::cannotOpen());
+    QVERIFY(timer.elapsed() < 5000);
 }
 
 void TestCodexDatabase::lockedDatabaseIsBusyAfterTheTimeout()
