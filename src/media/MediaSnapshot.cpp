@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -97,7 +96,9 @@ std::optional<QDateTime> MediaSnapshot::parseTimestamp(const QString &text)
         return std::nullopt;
     const int sign = match.capturedView(8) == QLatin1String("-") ? -1 : 1;
     const int offsetSeconds = sign * (offsetHours * 3600 + offsetMinutes * 60);
-    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+    // Any offset the format can write is converted exactly: a time zone object would take
+    // only the ±14:00 that real zones use and quietly read the rest as UTC.
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 } // namespace Tavelin

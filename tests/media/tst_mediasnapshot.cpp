@@ -118,6 +118,14 @@ void MediaSnapshotTest::parseTimestamp_data()
     QTest::newRow("hour 24") << QStringLiteral("2026-02-28T24:00:00Z") << QDateTime();
     QTest::newRow("offset without colon") << QStringLiteral("2026-02-28T09:30:05+0100") << QDateTime();
     QTest::newRow("trailing text") << QStringLiteral("2026-02-28T09:30:05Zjunk") << QDateTime();
+    // Offsets past the ±14:00 of real zones are still offsets the format can write: the time
+    // is converted exactly, never read as UTC.
+    QTest::newRow("offset +15:00") << QStringLiteral("2026-02-28T12:00:00+15:00")
+                                   << QDateTime(QDate(2026, 2, 27), QTime(21, 0), Qt::UTC);
+    QTest::newRow("offset -23:59") << QStringLiteral("2026-02-28T09:30:05-23:59")
+                                   << QDateTime(QDate(2026, 3, 1), QTime(9, 29, 5), Qt::UTC);
+    QTest::newRow("offset hour 24") << QStringLiteral("2026-02-28T09:30:05+24:00") << QDateTime();
+    QTest::newRow("offset minute 60") << QStringLiteral("2026-02-28T09:30:05+01:60") << QDateTime();
 }
 
 void MediaSnapshotTest::parseTimestamp()
