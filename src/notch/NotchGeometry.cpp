@@ -4,8 +4,14 @@
 
 namespace Tavelin::NotchGeometry {
 
-ScreenDescription withCameraHousing(const ScreenDescription &screen, double cameraWidth, double statusBarThickness)
+double largestCameraWidth(double screenWidth)
 {
+    return std::max(0.0, screenWidth - 8 - 104);
+}
+
+ScreenDescription withCameraHousing(const ScreenDescription &screen, double requestedWidth, double statusBarThickness)
+{
+    const double cameraWidth = std::min(requestedWidth, largestCameraWidth(screen.frame.width()));
     if (!(cameraWidth > 0))
         return screen;
     ScreenDescription housed = screen;

@@ -13,8 +13,14 @@ namespace NotchGeometry {
 inline constexpr QSizeF ExpandedPanelSize{700, 462};
 inline constexpr QSizeF CardSize{620, 410};
 
+// The widest camera housing whose collapsed bar (the housing, 8 points of margin and 104
+// of strip) still fits on a screen of this width.
+double largestCameraWidth(double screenWidth);
+
 // A housing the user described through the camera-width preference: menu-bar areas on
-// both sides of a gap of that width, and a top inset of the panel's thickness.
+// both sides of a gap of that width, and a top inset of the panel's thickness. A width the
+// screen cannot hold is narrowed to the largest that fits; one that is not a positive
+// number means no housing.
 ScreenDescription withCameraHousing(const ScreenDescription &screen, double cameraWidth, double statusBarThickness);
 
 // Width between the usable menu-bar areas beside the camera housing; 0 without one.

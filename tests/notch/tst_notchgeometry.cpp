@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace Tavelin;
 
 namespace {
@@ -77,6 +79,30 @@ private Q_SLOTS:
         QCOMPARE(NotchGeometry::placementArea(described, cameraWidth), area);
         // The bar's top edge is the area's top edge.
         QCOMPARE(NotchGeometry::panelFrame(area, false, 152, 29).bottom(), area.bottom());
+    }
+
+    void cameraWidthIsBoundedByTheScreen_data()
+    {
+        QTest::addColumn<double>("requested");
+        QTest::addColumn<double>("gap");
+        // The collapsed bar (gap + 8 + 104) must fit on the 1440-point screen.
+        QTest::newRow("fits") << 1328.0 << 1328.0;
+        QTest::newRow("too wide") << 100000.0 << 1328.0;
+        QTest::newRow("huge") << 1e308 << 1328.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 1328.0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+        QTest::newRow("negative") << -50.0 << 0.0;
+    }
+
+    void cameraWidthIsBoundedByTheScreen()
+    {
+        QFETCH(double, requested);
+        QFETCH(double, gap);
+        const ScreenDescription housed = NotchGeometry::withCameraHousing(screen(QRectF(0, 0, 1440, 900)), requested, 28);
+        QCOMPARE(NotchGeometry::cameraGap(housed), gap);
+        // The bar that results lies on the screen.
+        const double compactWidth = std::max(gap + 8, 48.0) + 104;
+        QVERIFY(compactWidth <= 1440);
     }
 
     void panelFrames()
