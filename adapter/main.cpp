@@ -37,8 +37,9 @@ int debounceOf(const QStringList &options)
 
 int stream(QCoreApplication &app, const QStringList &options)
 {
-    // Nobody reads the stream once the app that started it has gone.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Nobody reads the stream once the app that started it has gone. SIGKILL, because a
+    // stopped adapter would hold SIGTERM back until it is continued, which may be never.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return Refused;

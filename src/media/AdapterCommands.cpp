@@ -1,5 +1,7 @@
 #include "media/AdapterCommands.h"
 
+#include "media/ChildLifetime.h"
+
 namespace Tavelin {
 
 AdapterCommands::AdapterCommands(QObject *parent)
@@ -23,6 +25,7 @@ void AdapterCommands::send(const QString &program, const QStringList &arguments)
     auto *process = new QProcess(this);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    bindChildToThisProcess(*process);
     connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
         forget(process);
         if (status != QProcess::NormalExit || exitCode != 0)
@@ -45,7 +48,7 @@ void AdapterCommands::terminateAll()
     for (QProcess *process : running) {
         process->disconnect(this);
         connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        process->terminate();
+        stopSoon(*process);
     }
 }
 

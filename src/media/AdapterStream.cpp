@@ -1,5 +1,7 @@
 #include "media/AdapterStream.h"
 
+#include "media/ChildLifetime.h"
+
 namespace Tavelin {
 
 namespace {
@@ -12,7 +14,7 @@ void dispose(QProcess *process)
         return;
     }
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->terminate();
+    stopSoon(*process);
 }
 
 QByteArray withoutTerminator(QByteArray line)
@@ -49,6 +51,7 @@ void AdapterStream::start(const QString &program, const QStringList &arguments)
     m_buffer.clear();
     m_process = new QProcess(this);
     m_process->setStandardErrorFile(QProcess::nullDevice());
+    bindChildToThisProcess(*m_process);
     connect(m_process, &QProcess::started, this, &AdapterStream::started);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &AdapterStream::readAvailable);
     connect(m_process, &QProcess::finished, this, &AdapterStream::finish);
