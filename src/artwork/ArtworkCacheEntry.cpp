@@ -3,9 +3,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace Tavelin {
 
 namespace {
+
+constexpr double LargestExpirySeconds = 1e11;
 
 // Cache files count time from the start of 2001, as the format was first written.
 const QDateTime &referenceDate()
@@ -52,7 +56,8 @@ std::optional<ArtworkCacheEntry> ArtworkCacheEntry::decoded(const QByteArray &js
         return std::nullopt;
     const QJsonObject object = document.object();
     const QJsonValue expires = object.value(QLatin1String("expires"));
-    if (!expires.isDouble())
+    // A time that no date can hold (beyond some 3000 years either way) is not a cache entry.
+    if (!expires.isDouble() || !(std::abs(expires.toDouble()) <= LargestExpirySeconds))
         return std::nullopt;
     ArtworkCacheEntry entry{std::nullopt, referenceDate().addMSecs(qRound64(expires.toDouble() * 1000.0))};
     const QJsonValue match = object.value(QLatin1String("match"));

@@ -1,5 +1,7 @@
 #include "artwork/ArtworkCacheFolder.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,14 +20,10 @@ std::optional<ArtworkCacheEntry> ArtworkCacheFolder::read(const QString &fileNam
 {
     if (m_directory.isEmpty())
         return std::nullopt;
-    QFile file(QDir(m_directory).filePath(fileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
-        return std::nullopt;
-    // Read one byte past the limit in case the file grew since size() was asked.
-    const QByteArray json = file.read(maxFileBytes + 1);
-    if (json.size() > maxFileBytes)
-        return std::nullopt;
-    return ArtworkCacheEntry::decoded(json);
+    const BoundedFile::Result read = BoundedFile::read(QDir(m_directory).filePath(fileName), maxFileBytes);
+    if (const QByteArray *json = std::get_if<QByteArray>(&read))
+        return ArtworkCacheEntry::decoded(*json);
+    return std::nullopt;
 }
 
 void ArtworkCacheFolder::write(const QString &fileName, const ArtworkCacheEntry &entry) const

@@ -151,9 +151,11 @@ std::optional<ArtworkCandidate> appleCandidate(const QJsonObject &result, const 
 
     const QString albumText = stringValue(result, QLatin1String("collectionViewUrl"))
                                   .value_or(stringOrEmpty(result, QLatin1String("trackViewUrl")));
+    // The link is shown and opened: the same policy as any address the lookup fetches.
     const std::optional<QUrl> album = parsedUrl(albumText);
     const QString albumHost = writtenHost(albumText);
-    if (!album || albumHost.isEmpty() || (albumHost != hosts.appleMusic && albumHost != hosts.iTunes))
+    if (!album || !hosts.allows(*album) || albumHost.isEmpty()
+        || (albumHost != hosts.appleMusic && albumHost != hosts.iTunes))
         return std::nullopt;
 
     const QUrl image = parsedUrl(largeAppleArtwork(artworkText)).value_or(*artwork);

@@ -8,6 +8,8 @@ namespace Tavelin {
 
 namespace {
 
+constexpr int DefaultPort = 443;
+
 bool isSubdomainOf(const QString &host, const QString &domain)
 {
     return host.size() > domain.size() && host.endsWith(domain) && host.at(host.size() - domain.size() - 1) == u'.';
@@ -40,6 +42,9 @@ const ArtworkHosts &ArtworkHosts::standard()
 bool ArtworkHosts::allows(const QUrl &url) const
 {
     if (url.scheme() != QLatin1String("https") || !url.userName().isEmpty() || !url.password().isEmpty())
+        return false;
+    // The catalogs serve on the standard HTTPS port; another port is another service.
+    if (url.port(DefaultPort) != (port == -1 ? DefaultPort : port))
         return false;
     const QString host = url.host().toLower();
     if (host.isEmpty())

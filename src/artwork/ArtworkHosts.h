@@ -22,7 +22,8 @@ struct ArtworkHosts
 
     static const ArtworkHosts &standard();
 
-    // The network policy: https, no credentials, a host on the list (compared lower-cased).
+    // The network policy: https, no credentials, a host on the list (compared lower-cased),
+    // the default port (or `port` where tests set one).
     bool allows(const QUrl &url) const;
 
     QUrl musicBrainzSearch(const ArtworkTrack &track) const;

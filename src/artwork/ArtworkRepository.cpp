@@ -75,6 +75,10 @@ std::optional<ArtworkCacheEntry> ArtworkRepository::State::cached(const ArtworkT
     std::optional<ArtworkCacheEntry> stored = cache.read(track.cacheName());
     if (!stored || !(stored->expires > clock.now()))
         return std::nullopt;
+    // A cache file is outside input too: its album link must pass the policy the catalogs'
+    // links passed before they were cached.
+    if (stored->match && !hosts.allows(stored->match->albumURL))
+        return std::nullopt;
     memory.insert(key, *stored);
     return stored;
 }

@@ -161,6 +161,17 @@ void TestArtworkCatalog::appleSkipsUnusableHits_data()
     QTest::newRow("album link relative") << appleHit("Song", "Band", "https://a1.mzstatic.com/x/100x100bb.jpg",
                                                      QStringLiteral("/album/1"))
                                          << false;
+    // The album link is opened from the music page: only https on the allowed hosts and port.
+    const auto album = [](const char *link) {
+        return appleHit("Song", "Band", "https://a1.mzstatic.com/x/100x100bb.jpg", QString::fromUtf8(link));
+    };
+    QTest::newRow("album javascript: link") << album("javascript://music.apple.com/%0Aalert(1)") << false;
+    QTest::newRow("album over http") << album("http://music.apple.com/us/album/1") << false;
+    QTest::newRow("album over ftp") << album("ftp://itunes.apple.com/x") << false;
+    QTest::newRow("album on another port") << album("https://music.apple.com:8443/us/album/1") << false;
+    QTest::newRow("album with credentials") << album("https://user:secret@music.apple.com/us/album/1") << false;
+    QTest::newRow("album on the default port written out") << album("https://music.apple.com:443/us/album/1") << true;
+    QTest::newRow("image on another port") << appleHit("Song", "Band", "https://a1.mzstatic.com:8443/x/100x100bb.jpg") << false;
 }
 
 void TestArtworkCatalog::appleSkipsUnusableHits()

@@ -359,6 +359,14 @@ void TestArtworkRepository::cacheFiles_data()
     QTest::newRow("match of the wrong shape")
         << json({{expires, future}, {QStringLiteral("match"), QJsonObject{{QStringLiteral("data"), 5}}}}) << false;
     QTest::newRow("4 MB") << json({{expires, future}, {QStringLiteral("pad"), QString(4000000, u'x')}}) << false;
+    QTest::newRow("expiry no date can hold") << json({{expires, 1e308}}) << false;
+    // A cache file is outside input: a link the music page would open must pass the policy.
+    for (const char *link : {"javascript://musicbrainz.org/%0Aalert(1)", "http://musicbrainz.org/release/x",
+                             "https://musicbrainz.org:8443/release/x"}) {
+        QJsonObject unsafe = match;
+        unsafe.insert(QStringLiteral("albumURL"), QString::fromUtf8(link));
+        QTest::newRow(link) << json({{expires, future}, {QStringLiteral("match"), unsafe}}) << false;
+    }
 }
 
 void TestArtworkRepository::cacheFiles()
