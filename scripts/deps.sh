@@ -18,7 +18,9 @@ packages=(
   # a real top panel and toolkit applications for the desktop tests
   xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
   # benchmarks and sanitizers
-  playerctl libclang-rt-14-dev
+  playerctl libclang-rt-14-dev clang
+  # covers are scaled row by row while they are decoded
+  libpng-dev
 )
 
 missing=()

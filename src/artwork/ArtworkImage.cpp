@@ -1,5 +1,7 @@
 #include "artwork/ArtworkImage.h"
 
+#include "artwork/CoverImage.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -19,16 +21,6 @@ bool hasAcceptableSize(const QSize &size)
     const bool sidesInRange = size.width() >= ArtworkImage::minSide && size.height() >= ArtworkImage::minSide
         && size.width() <= ArtworkImage::maxSide && size.height() <= ArtworkImage::maxSide;
     return sidesInRange && qint64(size.width()) * size.height() <= ArtworkImage::maxPixels;
-}
-
-// Longest side at most `limit`, aspect ratio kept, never enlarged.
-QSize thumbnailSize(const QSize &size, int limit)
-{
-    const int longest = std::max(size.width(), size.height());
-    if (longest <= limit)
-        return size;
-    const double scale = double(limit) / longest;
-    return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
 }
 
 // JPEG has no alpha: transparent parts go onto white, as a browser shows them on a page.
@@ -68,29 +60,15 @@ std::optional<QByteArray> ArtworkImage::normalized(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
     if (!reader.canRead())
         return std::nullopt;
 
-    const QSize size = reader.size();
-    if (!hasAcceptableSize(size))
+    if (!hasAcceptableSize(reader.size()))
         return std::nullopt;
-    // Decoders that can scale while decoding (JPEG) never hold the full-size pixels.
-    const QSize target = thumbnailSize(size, thumbnailSide);
-    if (target != size && reader.supportsOption(QImageIOHandler::ScaledSize))
-        reader.setScaledSize(target);
-
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
+    // Every picture within the bounds above is taken: the budget is the whole pixel bound.
+    const QImage image = CoverImage::decode(bytes, thumbnailSide, maxPixels);
+    if (image.isNull())
         return std::nullopt;
-    // Others are scaled here: premultiplied pixels scale much faster than the reader's own
-    // fallback does it. The orientation was applied while reading, so the target may be turned.
-    const QSize upright = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? target.transposed() : target;
-    if (image.size() != upright) {
-        if (image.hasAlphaChannel())
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
-        image = image.scaled(upright, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     return encodedJpeg(flattened(image));
 }
 

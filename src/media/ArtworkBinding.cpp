@@ -1,10 +1,9 @@
 #include "media/ArtworkBinding.h"
 
 #include "artwork/ArtworkTrack.h"
+#include "artwork/CoverImage.h"
 #include "media/ArtworkLookup.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPointer>
 
 namespace Tavelin {
@@ -13,6 +12,7 @@ ArtworkBinding::ArtworkBinding(Clock &clock, std::shared_ptr<ArtworkLookup> look
     : QObject(parent)
     , m_clock(clock)
     , m_lookup(std::move(lookup))
+    , m_decoder(new DetachedWorker(this))
 {
 }
 
@@ -28,9 +28,18 @@ QString ArtworkBinding::trackKey(const ArtworkTrack &track)
 
 void ArtworkBinding::update(const std::optional<MediaSnapshot> &snapshot, bool onlineEnabled)
 {
-    if (snapshot && snapshot->artwork && isDecodableImage(*snapshot->artwork)) {
-        showPlayerArtwork(*snapshot->artwork);
-        return;
+    m_snapshot = snapshot;
+    m_onlineEnabled = onlineEnabled;
+    if (snapshot && snapshot->artwork) {
+        // Bytes that do not decode as a picture count as no artwork.
+        if (!m_playerArtwork || m_playerArtwork->bytes != *snapshot->artwork) {
+            decodePlayerArtwork(*snapshot->artwork);
+            return;
+        }
+        if (!m_playerArtwork->image.isNull()) {
+            showPlayerArtwork(*m_playerArtwork);
+            return;
+        }
     }
     if (onlineEnabled && snapshot && m_lookup) {
         if (const std::optional<ArtworkTrack> track = ArtworkTrack::make(snapshot->title, snapshot->artist)) {
@@ -51,27 +60,38 @@ void ArtworkBinding::clear()
 {
     cancelLookup();
     m_key.reset();
-    publish(std::nullopt, std::nullopt, std::nullopt);
+    m_snapshot.reset();
+    m_decodingPlayerArtwork.reset();
+    publish(std::nullopt, QImage(), std::nullopt, std::nullopt);
     setFinding(false);
 }
 
-bool ArtworkBinding::isDecodableImage(const QByteArray &bytes)
+void ArtworkBinding::decode(const QByteArray &bytes, std::function<void(const Decoded &)> done)
 {
-    if (bytes == m_lastCheckedImage)
-        return m_lastCheckedDecodes;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    m_lastCheckedImage = bytes;
-    m_lastCheckedDecodes = !reader.read().isNull();
-    return m_lastCheckedDecodes;
+    m_decoder->run<Decoded>([bytes] { return Decoded{bytes, CoverImage::decode(bytes)}; }, std::move(done));
 }
 
-void ArtworkBinding::showPlayerArtwork(const QByteArray &bytes)
+void ArtworkBinding::decodePlayerArtwork(const QByteArray &bytes)
+{
+    // What is shown stays until the new picture is ready: a few milliseconds, or longer
+    // for a very large one, but never on the GUI thread.
+    if (m_decodingPlayerArtwork == bytes)
+        return;
+    m_decodingPlayerArtwork = bytes;
+    decode(bytes, [this](const Decoded &decoded) {
+        if (m_decodingPlayerArtwork != decoded.bytes)
+            return; // newer artwork came meanwhile, or the binding was cleared
+        m_decodingPlayerArtwork.reset();
+        m_playerArtwork = decoded;
+        update(m_snapshot, m_onlineEnabled);
+    });
+}
+
+void ArtworkBinding::showPlayerArtwork(const Decoded &artwork)
 {
     cancelLookup();
     m_key.reset();
-    publish(bytes, std::nullopt, std::nullopt);
+    publish(artwork.bytes, artwork.image, std::nullopt, std::nullopt);
     setFinding(false);
 }
 
@@ -82,7 +102,7 @@ void ArtworkBinding::startLookup(const ArtworkTrack &track)
         return; // pending, or its result is shown
     cancelLookup();
     m_key = key;
-    publish(std::nullopt, std::nullopt, std::nullopt);
+    publish(std::nullopt, QImage(), std::nullopt, std::nullopt);
     setFinding(true);
     m_pending = CancellationToken();
     lookUp(track, key, *m_pending);
@@ -98,11 +118,26 @@ QCoro::Task<> ArtworkBinding::lookUp(ArtworkTrack track, QString key, Cancellati
     const std::optional<ArtworkMatch> match = co_await lookup->lookup(track, token);
     if (!self || token.isCancelled() || self->m_key != key)
         co_return;
-    if (match)
-        self->publish(match->data, match->albumURL, match->provider);
-    else
-        self->publish(std::nullopt, std::nullopt, std::nullopt);
+    if (match) {
+        self->showMatch(key, *match);
+        co_return;
+    }
+    self->publish(std::nullopt, QImage(), std::nullopt, std::nullopt);
     self->setFinding(false);
+}
+
+void ArtworkBinding::showMatch(const QString &key, const ArtworkMatch &match)
+{
+    // The match is published at once; its picture follows once decoded off the GUI thread
+    // (a cache file is outside input, and may hold any picture).
+    publish(match.data, QImage(), match.albumURL, match.provider);
+    setFinding(false);
+    decode(match.data, [this, key](const Decoded &decoded) {
+        if (m_key != key || m_data != decoded.bytes || decoded.image.isNull())
+            return;
+        m_image = decoded.image;
+        Q_EMIT artworkChanged();
+    });
 }
 
 void ArtworkBinding::cancelLookup()
@@ -112,12 +147,13 @@ void ArtworkBinding::cancelLookup()
     m_pending.reset();
 }
 
-void ArtworkBinding::publish(std::optional<QByteArray> data, std::optional<QUrl> albumURL,
+void ArtworkBinding::publish(std::optional<QByteArray> data, QImage image, std::optional<QUrl> albumURL,
                              std::optional<QString> provider)
 {
     if (m_data == data && m_albumURL == albumURL && m_provider == provider)
         return;
     m_data = std::move(data);
+    m_image = std::move(image);
     m_albumURL = std::move(albumURL);
     m_provider = std::move(provider);
     Q_EMIT artworkChanged();

@@ -92,6 +92,11 @@ std::optional<QByteArray> UniversalMedia::artworkData() const
     return m_artwork->data();
 }
 
+QImage UniversalMedia::artworkImage() const
+{
+    return m_artwork->image();
+}
+
 std::optional<QUrl> UniversalMedia::artworkAlbumURL() const
 {
     return m_artwork->albumURL();

@@ -5,6 +5,7 @@
 #include "platform/PlatformContext.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QUrl>
 
@@ -52,6 +53,9 @@ public:
     std::optional<QString> error() const { return m_error; }
     bool connected() const { return m_connected; }
     std::optional<QByteArray> artworkData() const;
+    // artworkData decoded off the GUI thread at the size covers are shown; null while absent.
+    // Views draw this rather than decoding the bytes again.
+    QImage artworkImage() const;
     std::optional<QUrl> artworkAlbumURL() const;
     std::optional<QString> artworkProvider() const;
     bool findingArtwork() const;

@@ -246,7 +246,7 @@ void NotchView::updateCompactMusic()
     const MediaSnapshot snapshot = *m_model->media()->snapshot();
     m_compactMusic->setTrack(snapshot.title, snapshot.artist);
     m_compactMusic->setPlaying(snapshot.playing);
-    m_compactMusic->setArtworkData(m_model->media()->artworkData().value_or(QByteArray()));
+    m_compactMusic->setArtwork(m_model->media()->artworkImage());
     m_compactMusic->setTheme(m_model->palette());
     m_compactMusic->setNativeCameraWidth(m_model->nativeCameraWidth());
     m_compactMusic->setBarHeight(m_model->compactHeight());

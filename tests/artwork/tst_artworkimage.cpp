@@ -1,9 +1,11 @@
 #include "ArtworkTestImages.h"
 #include "artwork/ArtworkImage.h"
+#include "artwork/CoverImage.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTest>
 #include <QtEndian>
 
@@ -74,6 +76,9 @@ private Q_SLOTS:
     void orientationIsApplied();
     void transparencyIsFlattened();
     void refusesHugeHeadersWithoutDecoding();
+    void coversAreScaledWhileDecoded_data();
+    void coversAreScaledWhileDecoded();
+    void coverKeepsTransparency();
 };
 
 void TestArtworkImage::sizes_data()
@@ -155,6 +160,56 @@ void TestArtworkImage::refusesHugeHeadersWithoutDecoding()
     QVERIFY(!ArtworkImage::normalized(bmpHeader(60000, 60000)));
     QVERIFY(!ArtworkImage::normalized(bmpHeader(6000, 6000)));
     QVERIFY(!ArtworkImage::normalized(bmpHeader(-5, 100)));
+}
+
+void TestArtworkImage::coversAreScaledWhileDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("expected"); // invalid: nothing
+
+    const auto filled = [](int width, int height, const char *format) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 210));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, format).write(image);
+        return bytes;
+    };
+    QTest::newRow("small png as it is") << filled(40, 30, "png") << QSize(40, 30);
+    QTest::newRow("png scaled row by row") << filled(2400, 1200, "png") << QSize(600, 300);
+    QTest::newRow("jpeg scaled by its decoder") << filled(2400, 1200, "jpeg") << QSize(600, 300);
+    // 25 million pixels of PNG are never held at once: the row scaler takes them.
+    QTest::newRow("5000 x 5000 png") << solid(5000, 5000) << QSize(600, 600);
+    QTest::newRow("bmp within the budget") << filled(1600, 1200, "bmp") << QSize(600, 450);
+    QTest::newRow("bmp beyond the budget") << filled(2500, 2500, "bmp") << QSize();
+    QTest::newRow("beyond the pixel bound") << solid(6000, 6000) << QSize();
+    QTest::newRow("header only") << bmpHeader(64, 64) << QSize();
+    QTest::newRow("not an image") << QByteArray("GIF89a but not really") << QSize();
+}
+
+void TestArtworkImage::coversAreScaledWhileDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, expected);
+    const QImage cover = CoverImage::decode(bytes);
+    QCOMPARE(cover.size(), expected.isValid() ? expected : QSize());
+    if (!cover.isNull() && QTest::currentDataTag() != QByteArrayView("5000 x 5000 png"))
+        QVERIFY(near(cover.pixelColor(cover.width() / 2, cover.height() / 2), QColor(30, 120, 210)));
+}
+
+void TestArtworkImage::coverKeepsTransparency()
+{
+    QImage image(1200, 1200, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 1200; ++x)
+            image.setPixel(x, y, qRgba(255, 0, 0, 255));
+    }
+    const QImage cover = CoverImage::decode(encodedImage(image, "png"));
+    QCOMPARE(cover.size(), QSize(600, 600));
+    QCOMPARE(cover.pixelColor(300, 100), QColor(255, 0, 0));
+    QCOMPARE(cover.pixelColor(300, 500).alpha(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestArtworkImage)

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +63,18 @@ QByteArray pngImage()
     return buffer.data();
 }
 
+qint64 peakResidentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 MediaSnapshot track(const QString &title, const QString &artist = QStringLiteral("Band"),
                     const std::optional<QByteArray> &artwork = std::nullopt)
 {
@@ -89,6 +102,7 @@ private Q_SLOTS:
     void init();
     void playerArtworkIsShownAtOnce();
     void undecodableArtworkIsLookedUp();
+    void largeCoverIsDecodedOnceOffTheGuiThreadWithinItsBudget();
     void sameTrackDoesNotRestart();
     void quickChangesLookUpOnlyTheLastTrack();
     void noMatchEndsTheSearch();
@@ -116,7 +130,9 @@ void ArtworkBindingTest::playerArtworkIsShownAtOnce()
     QVERIFY(m_binding->finding());
     const QByteArray png = pngImage();
     m_binding->update(track(QStringLiteral("Alpha"), QStringLiteral("Band"), png), true);
-    QCOMPARE(m_binding->data(), std::optional(png));
+    // Decoded off the GUI thread, then shown with its picture.
+    QTRY_COMPARE(m_binding->data(), std::optional(png));
+    QCOMPARE(m_binding->image().size(), QSize(4, 4));
     QVERIFY(!m_binding->finding());
     QCOMPARE(m_binding->albumURL(), std::nullopt);
     QCOMPARE(m_binding->provider(), std::nullopt);
@@ -128,7 +144,7 @@ void ArtworkBindingTest::playerArtworkIsShownAtOnce()
 void ArtworkBindingTest::undecodableArtworkIsLookedUp()
 {
     m_binding->update(track(QStringLiteral("Alpha"), QStringLiteral("Band"), QByteArray("not an image")), true);
-    QVERIFY(m_binding->finding());
+    QTRY_VERIFY(m_binding->finding());
     QCOMPARE(m_binding->data(), std::nullopt);
     m_clock.advance(0.6);
     QVERIFY(m_lookup->requested.isEmpty());
@@ -138,6 +154,39 @@ void ArtworkBindingTest::undecodableArtworkIsLookedUp()
     QCOMPARE(m_binding->albumURL(), std::optional(matchFor(QStringLiteral("Alpha")).albumURL));
     QCOMPARE(m_binding->provider(), std::optional(QStringLiteral("MusicBrainz")));
     QVERIFY(!m_binding->finding());
+}
+
+void ArtworkBindingTest::largeCoverIsDecodedOnceOffTheGuiThreadWithinItsBudget()
+{
+    // A 5000 × 5000 PNG as a player's file:// art URL brings it: 100 MB of pixels decoded whole.
+    QByteArray png;
+    {
+        QImage huge(5000, 5000, QImage::Format_Grayscale8);
+        huge.fill(200);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&buffer, "PNG"));
+    }
+    QVERIFY(png.size() < 1'000'000);
+    // Resets the peak resident size, so what follows is measured alone.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1);
+    clearRefs.close();
+    const qint64 before = peakResidentKilobytes();
+
+    m_binding->update(track(QStringLiteral("Alpha"), QStringLiteral("Band"), png), true);
+    // Nothing was decoded on this thread: the call returned before the picture was ready.
+    QCOMPARE(m_binding->data(), std::nullopt);
+    QTRY_COMPARE(m_binding->data(), std::optional(png));
+    QCOMPARE(m_binding->image().size(), QSize(600, 600));
+    QCOMPARE(qGray(m_binding->image().pixel(300, 300)), 200);
+    const qint64 grownMb = (peakResidentKilobytes() - before) / 1024;
+    QVERIFY2(grownMb < 40, qPrintable(QStringLiteral("peak grew by %1 MB").arg(grownMb)));
+
+    // The same bytes again (every stream line repeats them) are not decoded again.
+    const QImage shown = m_binding->image();
+    m_binding->update(track(QStringLiteral("Alpha"), QStringLiteral("Band"), png), true);
+    QCOMPARE(m_binding->image().cacheKey(), shown.cacheKey());
 }
 
 void ArtworkBindingTest::sameTrackDoesNotRestart()

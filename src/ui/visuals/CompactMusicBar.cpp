@@ -38,19 +38,11 @@ void CompactMusicBar::setTrack(const QString &title, const QString &artist)
 
 void CompactMusicBar::setArtwork(const QImage &artwork)
 {
-    m_artwork = artwork;
-    m_artworkDataSet = false;
-    update();
-}
-
-void CompactMusicBar::setArtworkData(const QByteArray &data)
-{
-    // Callers hand the same bytes over on every update of the track; decode only new artwork.
-    if (m_artworkDataSet && data == m_artworkData)
+    // Callers hand the same picture over on every update of the track.
+    if (artwork.cacheKey() == m_artwork.cacheKey())
         return;
-    setArtwork(QImage::fromData(data));
-    m_artworkData = data;
-    m_artworkDataSet = true;
+    m_artwork = artwork;
+    update();
 }
 
 void CompactMusicBar::setPlaying(bool playing)

@@ -23,8 +23,6 @@ public:
     void setTrack(const QString &title, const QString &artist);
     // A null image means no artwork.
     void setArtwork(const QImage &artwork);
-    // Decodes artwork bytes; bytes that do not decode mean no artwork.
-    void setArtworkData(const QByteArray &data);
     void setPlaying(bool playing);
     void setTheme(const NotchTheme &theme);
     void setNativeCameraWidth(double width);
@@ -52,8 +50,6 @@ private:
     QString m_title;
     QString m_artist;
     QImage m_artwork;
-    QByteArray m_artworkData;
-    bool m_artworkDataSet = false;
     NotchTheme m_theme;
     double m_cameraWidth = 0;
     double m_height = 32;
