@@ -2,8 +2,10 @@
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
+FUZZ_SECONDS ?= 60
+SOAK_MINUTES ?= 60
 
-.PHONY: all deps build build-release run test test-asan bench install clean
+.PHONY: all deps build build-release run test test-asan bench fuzz soak soak-asan install clean
 
 all: build
 
@@ -32,6 +34,22 @@ test-asan: deps
 
 bench: build-release
 	scripts/session.sh --build build/release --wm scripts/bench.sh build/release
+
+# Each reader's fuzz harness for FUZZ_SECONDS seconds (clang, libFuzzer, ASan, UBSan).
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+# The real app for SOAK_MINUTES minutes under a changing player, artwork lookups and hovering.
+soak: build-release
+	scripts/session.sh --build build/release --wm build/release/bench/soak $(SOAK_MINUTES)
+
+# The same under AddressSanitizer with leak detection.
+soak-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	scripts/session.sh --build build/asan --wm build/asan/bench/soak $(SOAK_MINUTES)
 
 install: build-release
 	cmake --install build/release --prefix $(PREFIX)

@@ -5,6 +5,8 @@ build_dir="${1:-build/release}"
 status=0
 for program in "$build_dir"/bench/*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
+  # The hour-long soak has its own target: make soak.
+  [ "$(basename "$program")" = soak ] && continue
   echo "== $(basename "$program")"
   "$program" || status=1
 done

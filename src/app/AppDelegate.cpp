@@ -34,6 +34,13 @@ AppDelegate::AppDelegate(LinuxPlatform &platform, QObject *parent)
 {
 }
 
+AppDelegate::AppDelegate(LinuxPlatform &platform, std::shared_ptr<ArtworkLookup> artworkLookup, QObject *parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_model(new Model(platform.context(), std::move(artworkLookup), this))
+{
+}
+
 AppDelegate::~AppDelegate()
 {
     delete m_panel;

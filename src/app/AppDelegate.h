@@ -10,6 +10,7 @@
 
 namespace Tavelin {
 
+class ArtworkLookup;
 class LinuxPlatform;
 class Model;
 class NotchPointerController;
@@ -24,6 +25,8 @@ class AppDelegate : public QObject
     Q_OBJECT
 public:
     explicit AppDelegate(LinuxPlatform &platform, QObject *parent = nullptr);
+    // Looks artwork up through the given lookup (benchmarks point it at a loopback catalog).
+    AppDelegate(LinuxPlatform &platform, std::shared_ptr<ArtworkLookup> artworkLookup, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();

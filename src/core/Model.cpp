@@ -2,6 +2,7 @@
 
 #include "codex/CodexProjects.h"
 #include "core/PreferenceCatalog.h"
+#include "media/RepositoryArtworkLookup.h"
 #include "media/UniversalMedia.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Appearance.h"
@@ -14,11 +15,16 @@
 namespace Tavelin {
 
 Model::Model(const PlatformContext &platform, QObject *parent)
+    : Model(platform, RepositoryArtworkLookup::createDefault(*platform.clock), parent)
+{
+}
+
+Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> artworkLookup, QObject *parent)
     : QObject(parent)
     , m_platform(platform)
 {
     Q_ASSERT(platform.clock && platform.preferences);
-    m_media = new UniversalMedia(platform, this);
+    m_media = new UniversalMedia(platform, std::move(artworkLookup), this);
     m_codex = new CodexProjects(platform, this);
     m_overflow = new MenuOverflow(platform, this);
     loadPreferences();

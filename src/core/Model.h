@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Tavelin {
@@ -20,6 +21,7 @@ namespace Tavelin {
 class ClockTimer;
 class CodexProjects;
 class MenuOverflow;
+class ArtworkLookup;
 class UniversalMedia;
 
 // The one application state: preferences, modules and the page shown, the expand/collapse
@@ -49,6 +51,8 @@ public:
     static constexpr double PageChangeDuration = 0.24;
 
     explicit Model(const PlatformContext &platform, QObject *parent = nullptr);
+    // Looks artwork up through the given lookup instead of the default repository.
+    Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> artworkLookup, QObject *parent = nullptr);
     ~Model() override;
 
     UniversalMedia *media() const { return m_media; }

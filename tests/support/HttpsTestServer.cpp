@@ -117,7 +117,10 @@ void HttpsTestServer::serve(QSslSocket *socket)
     m_requests.append(request);
 
     const QString path = QUrl(QString::fromLatin1(request.target)).path();
-    const Response response = m_routes.value(path, Response{404, QByteArrayLiteral("not found"), {}, true, -1});
+    const auto handler = m_handlers.constFind(path);
+    const Response response = handler != m_handlers.constEnd()
+        ? (*handler)(request)
+        : m_routes.value(path, Response{404, QByteArrayLiteral("not found"), {}, true, -1});
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Canned\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";

@@ -65,6 +65,11 @@ public:
     QUrl url(const QString &path, const QString &host = QStringLiteral("localhost")) const;
 
     void respond(const QString &path, Response response) { m_routes.insert(path, std::move(response)); }
+    // Answers every request for the path with what the handler makes of it.
+    void respondWith(const QString &path, std::function<Response(const Request &)> handler)
+    {
+        m_handlers.insert(path, std::move(handler));
+    }
     QList<Request> requests() const { return m_requests; }
 
 private:
@@ -73,6 +78,7 @@ private:
 
     QSslServer m_server;
     QHash<QString, Response> m_routes;
+    QHash<QString, std::function<Response(const Request &)>> m_handlers;
     QList<Request> m_requests;
 };
 

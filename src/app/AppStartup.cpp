@@ -1,0 +1,63 @@
+#include "app/AppStartup.h"
+
+#include "app/AppDelegate.h"
+#include "app/LinuxPlatform.h"
+#include "app/QuitOnSignal.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace Tavelin::AppStartup {
+
+namespace {
+
+// Nothing is logged unless asked for.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const bool debug = qEnvironmentVariableIntValue("TAVELIN_DEBUG") == 1;
+    if (debug || type == QtFatalMsg)
+        qt_message_output(type, context, message);
+}
+
+} // namespace
+
+int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>(LinuxPlatform &)> &makeDelegate,
+        const std::function<void(AppDelegate &)> &afterLaunch)
+{
+    qInstallMessageHandler(quietMessageHandler);
+    // The panel places itself and reads the global pointer, which Wayland clients may not:
+    // run on X11 (XWayland in a Wayland session). Screenshots and tests may ask for offscreen.
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Qt's own event dispatcher wakes up for less than GLib's; the app polls the pointer all day.
+    qputenv("QT_NO_GLIB", "1");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavelin"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavelin"));
+    QApplication::setOrganizationDomain(QStringLiteral("tavelin.org"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tavelin.app"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int status = 0;
+    {
+        QuitOnSignal quitOnSignal;
+        LinuxPlatform platform;
+        const std::unique_ptr<AppDelegate> delegate = makeDelegate(platform);
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
+        delegate->applicationDidFinishLaunching();
+        if (afterLaunch)
+            afterLaunch(*delegate);
+        status = app.exec();
+    }
+    // Everything of the app is stopped, written and closed by now. Tearing the application
+    // object down would wait for name lookups still running in Qt's pool: an artwork request's
+    // lookup blocks for as long as the resolver takes, seconds on a poor network. The system
+    // closes the display and bus connections just as well.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+} // namespace Tavelin::AppStartup
