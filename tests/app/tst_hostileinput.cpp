@@ -1,0 +1,210 @@
+// The real app on the test session's virtual screen, fed what a hostile desktop can feed it:
+// a flood of browser change signals over a record of the largest size read, FIFOs in place of
+// the files and the database it reads, and an adapter frozen when the app is killed.
+#include "DesktopDriver.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace Tavelin::Testing;
+
+namespace {
+
+const QRect Collapsed(644, 0, 152, 32);
+
+bool makeFifo(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+QString processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    return QString::fromLatin1(line.mid(line.lastIndexOf(')') + 2, 1));
+}
+
+// The adapter among the app's children (its command name is cut to 15 characters).
+qint64 adapterOf(qint64 app)
+{
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(app));
+    if (!children.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &child : children.readAll().split(' ')) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(child.trimmed())));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("MediaRemoteAdap"))
+            return child.trimmed().toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+class HostileInputTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcess m_app;
+    QString m_window;
+
+    QString path(const QString &relative) const { return m_home->filePath(relative); }
+    QString recordPath() const { return path(QStringLiteral("data/Tavelin/MediaSources/vesperweb.json")); }
+    QString preferencesPath() const { return path(QStringLiteral("config/tavelin/preferences.json")); }
+    QString codexPath() const { return path(QStringLiteral("codex/state_5.sqlite")); }
+    QRect panelGeometry() const { return DesktopDriver::windowGeometry(m_window).value_or(QRect()); }
+
+    bool launch()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home->path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("CODEX_HOME"), path(QStringLiteral("codex")));
+        m_app.setProcessEnvironment(environment);
+        m_app.start(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelin"), {});
+        if (!m_app.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000) {
+            const QStringList windows = DesktopDriver::visibleWindows(QStringLiteral("Tavelin"));
+            if (windows.size() == 1) {
+                m_window = windows.first();
+                return true;
+            }
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    // SIGTERM, and how long the app took to exit; -1 when it had not after 10 s.
+    qint64 terminate()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_app.terminate();
+        return m_app.waitForFinished(10000) ? timer.elapsed() : -1;
+    }
+
+    void openAndClose()
+    {
+        QVERIFY(DesktopDriver::movePointer(720, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), QSize(700, 462), 5000);
+        QVERIFY(DesktopDriver::movePointer(200, 700));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), Collapsed, 5000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(DesktopDriver::movePointer(200, 700));
+    }
+
+    void cleanup()
+    {
+        if (m_app.state() != QProcess::NotRunning) {
+            m_app.kill();
+            m_app.waitForFinished();
+        }
+    }
+
+    void cardOpensDuringAndAfterASignalFlood()
+    {
+        // The largest record the app reads, announced 10,000 times a second for 5 s.
+        QDir().mkpath(QFileInfo(recordPath()).path());
+        QFile record(recordPath());
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        const QJsonObject fields{{QStringLiteral("version"), 1},
+                                 {QStringLiteral("pid"), 1},
+                                 {QStringLiteral("updatedAt"), 0},
+                                 {QStringLiteral("title"), QStringLiteral("Flood")},
+                                 {QStringLiteral("artist"), QString(2'999'800, u'a')},
+                                 {QStringLiteral("playing"), true}};
+        const QByteArray json = QJsonDocument(fields).toJson(QJsonDocument::Compact);
+        QVERIFY(json.size() <= 2'999'999 && json.size() > 2'999'000);
+        record.write(json);
+        record.close();
+        QVERIFY(launch());
+
+        int sent = 0;
+        QTimer flood;
+        connect(&flood, &QTimer::timeout, &flood, [&sent] {
+            for (int i = 0; i < 100; ++i, ++sent) {
+                QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/tavelin/Notifications"),
+                                                                 QStringLiteral("org.tavelin.media.source"),
+                                                                 QStringLiteral("changed"));
+                signal << QStringLiteral("org.vesperweb.native") << QVariantMap();
+                QDBusConnection::sessionBus().send(signal);
+            }
+        });
+        QElapsedTimer floodTime;
+        floodTime.start();
+        flood.start(10);
+        QTest::qWait(1000);
+        openAndClose(); // during
+        while (floodTime.elapsed() < 5000)
+            QTest::qWait(50);
+        flood.stop();
+        QVERIFY2(sent > 20000, qPrintable(QString::number(sent)));
+        openAndClose(); // after
+        const qint64 quitTook = terminate();
+        QVERIFY2(quitTook >= 0 && quitTook < 3000, qPrintable(QString::number(quitTook)));
+    }
+
+    void quitsAtOnceWithAFifoInPlace_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("browser record") << QStringLiteral("record");
+        QTest::newRow("preferences") << QStringLiteral("preferences");
+        QTest::newRow("codex database") << QStringLiteral("codex");
+    }
+
+    void quitsAtOnceWithAFifoInPlace()
+    {
+        QFETCH(QString, place);
+        const QString fifo = place == QLatin1String("record") ? recordPath()
+            : place == QLatin1String("preferences")          ? preferencesPath()
+                                                              : codexPath();
+        QVERIFY(makeFifo(fifo));
+        QVERIFY(launch());
+        openAndClose(); // opening the card reads the Codex projects again
+        const qint64 quitTook = terminate();
+        QVERIFY2(quitTook >= 0 && quitTook < 1000, qPrintable(QString::number(quitTook)));
+    }
+
+    void frozenAdapterDiesWithTheKilledApp()
+    {
+        QVERIFY(launch());
+        qint64 adapter = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((adapter = adapterOf(m_app.processId())) != 0, 10000);
+        QVERIFY(::kill(pid_t(adapter), SIGSTOP) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(processState(adapter), QStringLiteral("T"), 5000);
+        m_app.kill();
+        QVERIFY(m_app.waitForFinished(5000));
+        // Gone, or dead and waiting for whoever adopted it to reap it.
+        QTRY_VERIFY_WITH_TIMEOUT(processState(adapter).isEmpty() || processState(adapter) == QLatin1String("Z"), 5000);
+    }
+};
+
+QTEST_MAIN(HostileInputTest)
+#include "tst_hostileinput.moc"
