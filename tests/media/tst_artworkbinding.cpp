@@ -283,7 +283,7 @@ void ArtworkBindingTest::onlineSwitchClearsAndRestarts()
     UniversalMedia media(context, lookup);
     QVERIFY(media.onlineArtworkEnabled());
     media.start();
-    QVERIFY(media.findingArtwork());
+    QTRY_VERIFY(media.findingArtwork()); // once the record is read
     platform.clock.advance(1);
     QCOMPARE(media.artworkData(), std::optional(matchFor(QStringLiteral("Gamma")).data));
 

@@ -222,7 +222,7 @@ void UniversalMediaTest::playerQuittingClearsTheSystemSnapshot()
     QCOMPARE(media->snapshot()->rate, 0.0);
     QFile::remove(UniversalMedia::browserRecordPath());
     m_platform->clock.advance(2.0);
-    QCOMPARE(media->snapshot(), std::nullopt);
+    QTRY_COMPARE(media->snapshot(), std::nullopt);
     QVERIFY(media->connected());
 }
 
@@ -294,7 +294,7 @@ void UniversalMediaTest::missingAdapterStillFollowsTheBrowser()
     media->start();
     QCOMPARE(media->error(), std::optional(UniversalMedia::missingAdapterMessage()));
     QVERIFY(!media->connected());
-    QVERIFY(media->snapshot());
+    QTRY_VERIFY(media->snapshot());
     QCOMPARE(media->snapshot()->title, QStringLiteral("Browser Video"));
     QCOMPARE(media->snapshot()->bundle, std::optional(QStringLiteral("org.vesperweb.native")));
     QCOMPARE(media->sourceName(), QStringLiteral("native"));
@@ -334,17 +334,23 @@ void UniversalMediaTest::pollIsTheSafetyNet()
     QTest::qWait(200);
     QCOMPARE(media->snapshot(), std::nullopt);
 
-    m_platform->clock.advance(2.0);
+    // Each poll reads the file in the background; its result is selected moments later.
+    const auto poll = [&](double seconds) {
+        QSignalSpy selected(media.get(), &UniversalMedia::snapshotChanged);
+        m_platform->clock.advance(seconds);
+        QTRY_VERIFY(!selected.isEmpty());
+    };
+    poll(2.0);
     QVERIFY(media->snapshot().has_value());
     // The browser stops refreshing its record: it drops out once 15 s old.
-    m_platform->clock.advance(12.0);
+    poll(12.0);
     QVERIFY(media->snapshot().has_value());
-    m_platform->clock.advance(2.0);
+    poll(2.0);
     QCOMPARE(media->snapshot(), std::nullopt);
 
     // A record written by a process that is not the browser (a reused pid) is ignored.
     writeBrowserRecord(true, 7);
-    m_platform->clock.advance(2.0);
+    poll(2.0);
     QCOMPARE(media->snapshot(), std::nullopt);
 }
 
