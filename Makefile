@@ -43,13 +43,13 @@ fuzz: deps
 
 # The real app for SOAK_MINUTES minutes under a changing player, artwork lookups and hovering.
 soak: build-release
-	scripts/session.sh --build build/release --wm build/release/bench/soak $(SOAK_MINUTES)
+	scripts/session.sh --build build/release --wm build/release/bench/soak-bench $(SOAK_MINUTES)
 
 # The same under AddressSanitizer with leak detection.
 soak-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	scripts/session.sh --build build/asan --wm build/asan/bench/soak $(SOAK_MINUTES)
+	scripts/session.sh --build build/asan --wm build/asan/bench/soak-bench $(SOAK_MINUTES)
 
 install: build-release
 	cmake --install build/release --prefix $(PREFIX)

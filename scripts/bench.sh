@@ -6,7 +6,7 @@ status=0
 for program in "$build_dir"/bench/*; do
   [ -x "$program" ] && [ -f "$program" ] || continue
   # The hour-long soak has its own target: make soak.
-  [ "$(basename "$program")" = soak ] && continue
+  [ "$(basename "$program")" = soak-bench ] && continue
   echo "== $(basename "$program")"
   "$program" || status=1
 done

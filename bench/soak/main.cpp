@@ -76,7 +76,8 @@ HttpsTestServer::Response recordingSearch(const HttpsTestServer::Request &reques
 {
     const QString query = QUrlQuery(QUrl(QString::fromLatin1(request.target))).queryItemValue(
         QStringLiteral("query"), QUrl::FullyDecoded);
-    const QRegularExpression quoted(QStringLiteral(R"(recording:"((?:[^"\\]|\\.)*)\"(?: AND artist:"((?:[^"\\]|\\.)*)")?)"));
+    static const QRegularExpression quoted(
+        QStringLiteral(R"re(recording:"((?:[^"\\]|\\.)*)"(?: AND artist:"((?:[^"\\]|\\.)*)")?)re"));
     const QRegularExpressionMatch match = quoted.match(query);
     const QJsonObject recording{
         {QStringLiteral("title"), match.captured(1)},
