@@ -3,6 +3,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 SOAK_MINUTES ?= 60
 
 .PHONY: all deps build build-release run test test-asan bench fuzz soak soak-asan install clean
@@ -39,7 +40,7 @@ bench: build-release
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
-	scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 # The real app for SOAK_MINUTES minutes under a changing player, artwork lookups and hovering.
 soak: build-release

@@ -4,7 +4,11 @@
 # time-out, memory blow-up) is copied into tests/fuzz/corpus/NAME/, where `make test`
 # replays it from then on.
 #   scripts/fuzz.sh [BUILD_DIR] [SECONDS] [HARNESS...]
+# FUZZ_JOBS=N runs N fuzzing processes per harness at once (libFuzzer's fork mode).
 set -uo pipefail
+jobs="${FUZZ_JOBS:-1}"
+parallel=()
+[ "$jobs" -gt 1 ] && parallel=(-fork="$jobs")
 build_dir="${1:-build/fuzz}"
 seconds="${2:-60}"
 shift 2 2>/dev/null || shift $#
@@ -34,7 +38,7 @@ for name in "${harnesses[@]}"; do
   while :; do
     left=$(( deadline - $(date +%s) ))
     [ "$left" -gt 0 ] || break
-    "$program" -max_total_time="$left" -timeout=25 -rss_limit_mb=2048 \
+    "$program" "${parallel[@]}" -max_total_time="$left" -timeout=25 -rss_limit_mb=2048 \
       -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$seeds" >>"$log" 2>&1
     status=$?
     run_executions=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
@@ -44,7 +48,8 @@ for name in "${harnesses[@]}"; do
     [ "$status" -eq 0 ] && break
   done
   findings=0
-  for artifact in "$artifacts"*; do
+  # slow-unit-* files only mark inputs that took long; they are not findings.
+  for artifact in "$artifacts"{crash,leak,timeout,oom}-*; do
     [ -f "$artifact" ] || continue
     findings=$(( findings + 1 ))
     cp "$artifact" "$seeds/finding-$(sha1sum "$artifact" | cut -c1-16)"

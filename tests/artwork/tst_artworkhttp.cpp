@@ -85,6 +85,7 @@ ArtworkHTTP::Options TestArtworkHTTP::options(double idle, double total) const
 {
     ArtworkHTTP::Options options;
     options.hosts.iTunes = QStringLiteral("localhost");
+    options.hosts.port = m_server->port(); // the one port the policy lets through besides 443
     options.idleTimeout = idle;
     options.totalTimeout = total;
     options.extraCertificates = {m_authority.authority()};
@@ -129,6 +130,10 @@ void TestArtworkHTTP::allowed_data()
     QTest::newRow("no host") << QStringLiteral("https:///search") << false;
     QTest::newRow("relative") << QStringLiteral("/search") << false;
     QTest::newRow("other host") << QStringLiteral("https://example.com/") << false;
+    QTest::newRow("default port written out") << QStringLiteral("https://musicbrainz.org:443/ws/2/") << true;
+    QTest::newRow("another port") << QStringLiteral("https://musicbrainz.org:8443/ws/2/") << false;
+    QTest::newRow("javascript on an allowed host") << QStringLiteral("javascript://music.apple.com/%0Aalert(1)") << false;
+    QTest::newRow("ftp on an allowed host") << QStringLiteral("ftp://itunes.apple.com/x") << false;
 }
 
 void TestArtworkHTTP::allowed()

@@ -193,7 +193,7 @@ void TestArtworkImage::coversAreScaledWhileDecoded()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, expected);
     const QImage cover = CoverImage::decode(bytes);
-    QCOMPARE(cover.size(), expected.isValid() ? expected : QSize());
+    QCOMPARE(cover.isNull() ? QSize() : cover.size(), expected);
     if (!cover.isNull() && QTest::currentDataTag() != QByteArrayView("5000 x 5000 png"))
         QVERIFY(near(cover.pixelColor(cover.width() / 2, cover.height() / 2), QColor(30, 120, 210)));
 }

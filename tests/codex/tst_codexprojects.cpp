@@ -144,7 +144,8 @@ void TestCodexProjects::refreshKeepsTheLastGoodList()
     text.write("not a database");
     text.close();
     QVERIFY(refreshNow(codex));
-    QCOMPARE(codex.error(), QStringLiteral("This Codex database version is not supported."));
+    // A file that is no database cannot be opened; the list read before stays.
+    QCOMPARE(codex.error(), CodexError::cannotOpen().message);
     QCOMPARE(codex.projects(), expected);
 }
 

@@ -327,7 +327,9 @@ void UniversalMediaTest::browserChangeSignalIsReadAtOnce()
 void UniversalMediaTest::pollIsTheSafetyNet()
 {
     auto media = makeMedia(m_emptyResources.path());
+    QSignalSpy firstRead(media.get(), &UniversalMedia::snapshotChanged);
     media->start();
+    QTRY_VERIFY(!firstRead.isEmpty()); // the read at start found no record
     writeBrowserRecord(true);
     // A notification about another object is not the browser's.
     postSourceChanged(QStringLiteral("org.example.Other"));
@@ -365,7 +367,7 @@ void UniversalMediaTest::commandsForTheBrowserGoOverTheBus()
     writeBrowserRecord(true);
     auto media = makeMedia(m_emptyResources.path());
     media->start();
-    QVERIFY(media->snapshot().has_value());
+    QTRY_VERIFY(media->snapshot().has_value());
     media->send(UniversalMedia::NextTrack);
     QTRY_COMPARE_WITH_TIMEOUT(listener.messages.size(), 1, SlowProcessTimeout);
     const QList<QVariant> arguments = listener.messages.first().arguments();
