@@ -39,6 +39,20 @@ QByteArray bmpHeader(qint32 width, qint32 height)
     return header;
 }
 
+// A GIF whose screen is width x height in the colour (30, 120, 210), with one 1-pixel frame:
+// a few dozen bytes that decode to the whole screen.
+QByteArray gifScreen(quint16 width, quint16 height)
+{
+    QByteArray gif("GIF89a");
+    gif += char(width & 0xff);
+    gif += char(width >> 8);
+    gif += char(height & 0xff);
+    gif += char(height >> 8);
+    gif += QByteArray::fromHex("800000" "1e78d2" "000000"); // two colours, the first one the background
+    gif += QByteArray::fromHex("2c" "0000" "0000" "0100" "0100" "00" "02" "024401" "00" "3b");
+    return gif;
+}
+
 struct Decoded
 {
     QByteArray format;
@@ -181,8 +195,10 @@ void TestArtworkImage::coversAreScaledWhileDecoded_data()
     QTest::newRow("jpeg scaled by its decoder") << filled(2400, 1200, "jpeg") << QSize(600, 300);
     // 25 million pixels of PNG are never held at once: the row scaler takes them.
     QTest::newRow("5000 x 5000 png") << solid(5000, 5000) << QSize(600, 600);
-    QTest::newRow("bmp within the budget") << filled(1600, 1200, "bmp") << QSize(600, 450);
-    QTest::newRow("bmp beyond the budget") << filled(2500, 2500, "bmp") << QSize();
+    // Formats without a scaling decoder are decoded whole: only within the pixel budget.
+    QTest::newRow("bmp within the budget") << filled(900, 700, "bmp") << QSize(600, 467);
+    QTest::newRow("gif within the budget") << gifScreen(1500, 1000) << QSize(600, 400);
+    QTest::newRow("gif beyond the budget") << gifScreen(2500, 2500) << QSize();
     QTest::newRow("beyond the pixel bound") << solid(6000, 6000) << QSize();
     QTest::newRow("header only") << bmpHeader(64, 64) << QSize();
     QTest::newRow("not an image") << QByteArray("GIF89a but not really") << QSize();
