@@ -174,6 +174,11 @@ qsizetype UniversalMedia::runningCommandCount() const
     return m_commands->runningCount();
 }
 
+bool UniversalMedia::readingBrowserRecord() const
+{
+    return m_bridge->isReading();
+}
+
 void UniversalMedia::readStreamLine(const QByteArray &line)
 {
     // A line that yields nothing clears the system state: that is how playback ends.

@@ -69,6 +69,8 @@ public:
 
     // Command children launched and not yet ended.
     qsizetype runningCommandCount() const;
+    // A read of the browser's record has been asked for whose result is still to come.
+    bool readingBrowserRecord() const;
     // The record file of the companion browser this service reads.
     static QString browserRecordPath();
 

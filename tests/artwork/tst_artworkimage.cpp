@@ -92,6 +92,7 @@ private Q_SLOTS:
     void refusesHugeHeadersWithoutDecoding();
     void coversAreScaledWhileDecoded_data();
     void coversAreScaledWhileDecoded();
+    void budgetBoundsOnlyWholeDecoding();
     void coverKeepsTransparency();
 };
 
@@ -195,10 +196,8 @@ void TestArtworkImage::coversAreScaledWhileDecoded_data()
     QTest::newRow("jpeg scaled by its decoder") << filled(2400, 1200, "jpeg") << QSize(600, 300);
     // 25 million pixels of PNG are never held at once: the row scaler takes them.
     QTest::newRow("5000 x 5000 png") << solid(5000, 5000) << QSize(600, 600);
-    // Formats without a scaling decoder are decoded whole: only within the pixel budget.
-    QTest::newRow("bmp within the budget") << filled(900, 700, "bmp") << QSize(600, 467);
-    QTest::newRow("gif within the budget") << gifScreen(1500, 1000) << QSize(600, 400);
-    QTest::newRow("gif beyond the budget") << gifScreen(2500, 2500) << QSize();
+    QTest::newRow("bmp decoded whole") << filled(900, 700, "bmp") << QSize(600, 467);
+    QTest::newRow("gif screen") << gifScreen(1500, 1000) << QSize(600, 400);
     QTest::newRow("beyond the pixel bound") << solid(6000, 6000) << QSize();
     QTest::newRow("header only") << bmpHeader(64, 64) << QSize();
     QTest::newRow("not an image") << QByteArray("GIF89a but not really") << QSize();
@@ -212,6 +211,18 @@ void TestArtworkImage::coversAreScaledWhileDecoded()
     QCOMPARE(cover.isNull() ? QSize() : cover.size(), expected);
     if (!cover.isNull() && QTest::currentDataTag() != QByteArrayView("5000 x 5000 png"))
         QVERIFY(near(cover.pixelColor(cover.width() / 2, cover.height() / 2), QColor(30, 120, 210)));
+}
+
+void TestArtworkImage::budgetBoundsOnlyWholeDecoding()
+{
+    // With a budget of 100,000 pixels: PNG and JPEG are still scaled while decoded, a format
+    // that can only be decoded whole is refused.
+    constexpr qint64 budget = 100'000;
+    QImage image(900, 700, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QCOMPARE(CoverImage::decode(encodedImage(image, "png"), 600, budget).size(), QSize(600, 467));
+    QCOMPARE(CoverImage::decode(encodedImage(image, "jpeg"), 600, budget).size(), QSize(600, 467));
+    QVERIFY(CoverImage::decode(encodedImage(image, "bmp"), 600, budget).isNull());
 }
 
 void TestArtworkImage::coverKeepsTransparency()

@@ -327,9 +327,8 @@ void UniversalMediaTest::browserChangeSignalIsReadAtOnce()
 void UniversalMediaTest::pollIsTheSafetyNet()
 {
     auto media = makeMedia(m_emptyResources.path());
-    QSignalSpy firstRead(media.get(), &UniversalMedia::snapshotChanged);
     media->start();
-    QTRY_VERIFY(!firstRead.isEmpty()); // the read at start found no record
+    QTRY_VERIFY(!media->readingBrowserRecord()); // the read at start found no record
     writeBrowserRecord(true);
     // A notification about another object is not the browser's.
     postSourceChanged(QStringLiteral("org.example.Other"));
@@ -338,9 +337,8 @@ void UniversalMediaTest::pollIsTheSafetyNet()
 
     // Each poll reads the file in the background; its result is selected moments later.
     const auto poll = [&](double seconds) {
-        QSignalSpy selected(media.get(), &UniversalMedia::snapshotChanged);
         m_platform->clock.advance(seconds);
-        QTRY_VERIFY(!selected.isEmpty());
+        QTRY_VERIFY(!media->readingBrowserRecord());
     };
     poll(2.0);
     QVERIFY(media->snapshot().has_value());
