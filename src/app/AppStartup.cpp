@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Tavelin::AppStartup {
 
 namespace {
@@ -19,6 +23,14 @@ void quietMessageHandler(QtMsgType type, const QMessageLogContext &context, cons
     static const bool debug = qEnvironmentVariableIntValue("TAVELIN_DEBUG") == 1;
     if (debug || type == QtFatalMsg)
         qt_message_output(type, context, message);
+}
+
+// The exit below skips the leak check that AddressSanitizer builds run at exit: run it here.
+void checkForLeaks()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
 }
 
 } // namespace
@@ -56,6 +68,7 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
     // object down would wait for name lookups still running in Qt's pool: an artwork request's
     // lookup blocks for as long as the resolver takes, seconds on a poor network. The system
     // closes the display and bus connections just as well.
+    checkForLeaks();
     std::fflush(nullptr);
     std::_Exit(status);
 }
