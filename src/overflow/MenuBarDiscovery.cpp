@@ -52,7 +52,22 @@ bool isFinite(QPointF point)
 QList<OverflowItem> MenuBarDiscovery::discover(const QList<AccessibleApplication> &applications, double screenWidth,
                                                double topLimit)
 {
-    QList<OverflowItem> result;
+    return sorted(walk(applications, screenWidth, topLimit));
+}
+
+QList<OverflowItem> MenuBarDiscovery::discover(const QList<AccessibleApplication> &applications,
+                                               const AccessibleTray &tray, qint64 ownProcessId, double screenWidth,
+                                               double topLimit)
+{
+    QList<Found> found = walk(applications, screenWidth, topLimit);
+    mergeTray(found, tray, ownProcessId, screenWidth);
+    return sorted(found);
+}
+
+QList<MenuBarDiscovery::Found> MenuBarDiscovery::walk(const QList<AccessibleApplication> &applications,
+                                                      double screenWidth, double topLimit)
+{
+    QList<Found> result;
     QSet<QString> visited;
     for (const AccessibleApplication &application : applications) {
         if (!application.element)
@@ -60,15 +75,73 @@ QList<OverflowItem> MenuBarDiscovery::discover(const QList<AccessibleApplication
         MenuBarDiscovery walk(application, screenWidth, topLimit, visited, result);
         const AccessibleElementList roots = walk.roots();
         for (qsizetype index = 0; index < roots.size(); ++index)
-            walk.visit(roots.at(index), QString::number(index), 0);
+            walk.visit(roots.at(index), QString::number(index), 0, 0);
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const OverflowItem &a, const OverflowItem &b) { return a.x < b.x; });
     return result;
 }
 
+void MenuBarDiscovery::mergeTray(QList<Found> &found, const AccessibleTray &tray, qint64 ownProcessId,
+                                 double screenWidth)
+{
+    // The tray's own control for an item, when the tray names it after the item: of the
+    // tray's process where that is known.
+    const auto controlFor = [&](const AccessibleTrayItem &item) -> qsizetype {
+        if (item.title.isEmpty())
+            return -1;
+        for (qsizetype index = 0; index < found.size(); ++index) {
+            const Found &control = found.at(index);
+            if (control.named && control.item.title == item.title
+                && (tray.hostProcessId == 0 || control.processId == tray.hostProcessId))
+                return index;
+        }
+        return -1;
+    };
+
+    QList<Found> unplaced;
+    for (const AccessibleTrayItem &item : tray.items) {
+        const qsizetype control = controlFor(item);
+        if (item.processId == ownProcessId) {
+            if (control >= 0)
+                found.removeAt(control);
+            continue;
+        }
+        if (control >= 0) {
+            found[control].item.icon = item.icon;
+            continue;
+        }
+        Found entry;
+        entry.item.id = QString::number(item.processId) + QLatin1Char('-') + item.key;
+        entry.item.title = item.title.isEmpty() ? QStringLiteral("Menu control") : item.title;
+        entry.item.icon = item.icon;
+        entry.item.element = item.element;
+        entry.item.x = screenWidth;
+        entry.item.width = 0;
+        entry.item.positionKnown = false;
+        entry.processId = item.processId;
+        entry.named = true;
+        unplaced.append(entry);
+    }
+    // The tray's controls that carry no name of their own stand for its items, which are
+    // listed by the items themselves (and include this process's own).
+    if (tray.hostProcessId != 0) {
+        found.removeIf([&](const Found &control) { return !control.named && control.processId == tray.hostProcessId; });
+    }
+    found += unplaced;
+}
+
+QList<OverflowItem> MenuBarDiscovery::sorted(const QList<Found> &found)
+{
+    QList<OverflowItem> placed;
+    QList<OverflowItem> unplaced;
+    for (const Found &entry : found)
+        (entry.item.positionKnown ? placed : unplaced).append(entry.item);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const OverflowItem &a, const OverflowItem &b) { return a.x < b.x; });
+    return placed + unplaced;
+}
+
 MenuBarDiscovery::MenuBarDiscovery(const AccessibleApplication &application, double screenWidth, double topLimit,
-                                   QSet<QString> &visited, QList<OverflowItem> &result)
+                                   QSet<QString> &visited, QList<Found> &result)
     : m_application(application)
     , m_screenWidth(screenWidth)
     , m_topLimit(topLimit)
@@ -114,9 +187,22 @@ bool MenuBarDiscovery::liesInStrip(const AccessibleElement &element) const
         && position->x() + size->width() > 0 && size->width() > 0 && size->height() > 0;
 }
 
-void MenuBarDiscovery::visit(const AccessibleElementPtr &element, const QString &path, int depth)
+MenuBarDiscovery::Placement MenuBarDiscovery::placementOf(const AccessibleElement &element) const
 {
-    if (depth > MaximumDepth || !element)
+    const auto position = valueAs<QPointF>(element.attribute(Names::Position));
+    const auto size = valueAs<QSizeF>(element.attribute(Names::Size));
+    // Zero, negative or unreadable extents say nothing about where the element is.
+    if (!position || !size || !isFinite(*position) || !std::isfinite(size->width()) || !std::isfinite(size->height())
+        || !(size->width() > 0) || !(size->height() > 0))
+        return Placement::Unknown;
+    const bool meets = position->x() < m_screenWidth && position->x() + size->width() > 0 && position->y() < m_topLimit
+        && position->y() + size->height() > 0;
+    return meets ? Placement::MeetsStrip : Placement::OutsideStrip;
+}
+
+void MenuBarDiscovery::visit(const AccessibleElementPtr &element, const QString &path, int depth, int nesting)
+{
+    if (depth > MaximumDepth || nesting > MaximumNesting || !element)
         return;
     const QString identity = element->identity();
     if (m_visited.contains(identity))
@@ -129,10 +215,23 @@ void MenuBarDiscovery::visit(const AccessibleElementPtr &element, const QString 
         return;
     }
 
+    int childDepth = depth + 1;
+    if (role == Names::GroupRole) {
+        switch (placementOf(*element)) {
+        case Placement::OutsideStrip:
+            return;
+        case Placement::MeetsStrip:
+            childDepth = 1; // counted from the nearest container in the strip
+            break;
+        case Placement::Unknown:
+            break;
+        }
+    }
+
     const AccessibleElementList children = childrenOf(*element);
     const qsizetype count = std::min<qsizetype>(children.size(), MaximumChildren);
     for (qsizetype index = 0; index < count; ++index)
-        visit(children.at(index), path + QLatin1Char('.') + QString::number(index), depth + 1);
+        visit(children.at(index), path + QLatin1Char('.') + QString::number(index), childDepth, nesting + 1);
 }
 
 void MenuBarDiscovery::evaluateControl(const AccessibleElementPtr &element, const QString &path)
@@ -153,26 +252,32 @@ void MenuBarDiscovery::evaluateControl(const AccessibleElementPtr &element, cons
         return;
 
     const std::optional<QString> identifier = valueAs<QString>(element->attribute(Names::Identifier));
-    OverflowItem item;
-    item.id = QString::number(m_application.processId) + QLatin1Char('-') + identifier.value_or(path);
-    item.title = titleOf(*element);
-    item.icon = m_application.icon;
-    item.element = element;
-    item.x = position->x();
-    item.width = size->width();
-    m_result.append(item);
+    const std::optional<QString> ownTitle = ownTitleOf(*element);
+    Found found;
+    found.item.id = QString::number(m_application.processId) + QLatin1Char('-') + identifier.value_or(path);
+    if (ownTitle)
+        found.item.title = *ownTitle;
+    else if (m_application.localizedName && !m_application.localizedName->isEmpty())
+        found.item.title = *m_application.localizedName;
+    else
+        found.item.title = QStringLiteral("Menu control");
+    found.item.icon = m_application.icon;
+    found.item.element = element;
+    found.item.x = position->x();
+    found.item.width = size->width();
+    found.processId = element->processId() != 0 ? element->processId() : m_application.processId;
+    found.named = ownTitle.has_value();
+    m_result.append(found);
 }
 
-QString MenuBarDiscovery::titleOf(const AccessibleElement &element) const
+std::optional<QString> MenuBarDiscovery::ownTitleOf(const AccessibleElement &element) const
 {
     for (const QString &attribute : titleAttributes()) {
         const QString title = valueAs<QString>(element.attribute(attribute)).value_or(QString());
         if (!title.isEmpty())
             return title;
     }
-    if (m_application.localizedName && !m_application.localizedName->isEmpty())
-        return *m_application.localizedName;
-    return QStringLiteral("Menu control");
+    return std::nullopt;
 }
 
 } // namespace Tavelin

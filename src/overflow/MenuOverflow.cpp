@@ -107,6 +107,17 @@ QList<OverflowItem> MenuOverflow::discover(const QList<AccessibleApplication> &a
     return MenuBarDiscovery::discover(applications, screenWidth, topLimit);
 }
 
+QList<OverflowItem> MenuOverflow::discover(const QList<AccessibleApplication> &applications, const AccessibleTray &tray,
+                                           qint64 ownProcessId, double screenWidth, double topLimit)
+{
+    return MenuBarDiscovery::discover(applications, tray, ownProcessId, screenWidth, topLimit);
+}
+
+double MenuOverflow::topLimit(double topInset, double stripHeight)
+{
+    return std::max(topInset, stripHeight) + StripMargin;
+}
+
 // --- Published state -------------------------------------------------------------------
 
 QString MenuOverflow::status() const
@@ -133,7 +144,9 @@ QList<OverflowItem> MenuOverflow::group() const
         return {};
     QList<OverflowItem> grouped;
     std::copy_if(m_items.cbegin(), m_items.cend(), std::back_inserter(grouped),
-                 [divider = *m_dividerX](const OverflowItem &item) { return item.x >= 0 && item.x < divider; });
+                 [divider = *m_dividerX](const OverflowItem &item) {
+                     return item.positionKnown && item.x >= 0 && item.x < divider;
+                 });
     return grouped;
 }
 
@@ -312,8 +325,10 @@ void MenuOverflow::runScan()
     QPointer<MenuOverflow> controller(this);
     scanPool().start([=] {
         QList<OverflowItem> result;
-        if (accessibility)
-            result = discover(accessibility->applications(ownProcess), strip.screenWidth, strip.topLimit);
+        if (accessibility) {
+            const QList<AccessibleApplication> applications = accessibility->applications(ownProcess);
+            result = discover(applications, accessibility->trayItems(), ownProcess, strip.screenWidth, strip.topLimit);
+        }
         backOnMainThread(controller, [generation, result](MenuOverflow &self) { self.finishScan(generation, result); });
     });
 }
@@ -346,9 +361,9 @@ MenuOverflow::MenuBarStrip MenuOverflow::menuBarStrip() const
     const Screens *screens = m_platform.screens;
     const std::optional<ScreenDescription> screen = screens ? screens->primaryScreen() : std::nullopt;
     const double screenWidth = screen ? screen->frame.right() : NoScreenWidth;
-    const double thickness = screens ? screens->statusBarThickness() : DefaultStatusBarThickness;
+    const double thickness = screens ? screens->menuBarStripHeight() : DefaultStatusBarThickness;
     const double inset = screen ? screen->topInset : 0;
-    return {screenWidth, std::max(inset, thickness) + StripMargin};
+    return {screenWidth, topLimit(inset, thickness)};
 }
 
 // --- The monitor -------------------------------------------------------------------------

@@ -58,6 +58,12 @@ public:
     static QString dividerAutosaveName() { return QStringLiteral("TavelinOverflowDivider"); }
     static QList<OverflowItem> discover(const QList<AccessibleApplication> &applications, double screenWidth,
                                         double topLimit);
+    // The lowest y (exclusive) of a control in the strip: the strip's height or the notch's,
+    // whichever is taller, and a margin.
+    static double topLimit(double topInset, double stripHeight);
+    // With the tray's status icons, leaving out those of ownProcessId.
+    static QList<OverflowItem> discover(const QList<AccessibleApplication> &applications, const AccessibleTray &tray,
+                                        qint64 ownProcessId, double screenWidth, double topLimit);
 
     QList<OverflowItem> items() const { return m_items; }
     bool enabled() const { return m_enabled; }

@@ -18,6 +18,9 @@ struct OverflowItem
     std::shared_ptr<AccessibleElement> element;
     double x = 0;
     double width = 0;
+    // False for a tray icon whose place in the panel the desktop does not tell: it is listed
+    // after every placed control, never in the overflow group, with x at the screen's right edge.
+    bool positionKnown = true;
 };
 
 } // namespace Tavelin

@@ -25,6 +25,9 @@ public:
     // Any thread; may block. Every running application in the platform's order, without
     // the given process.
     virtual QList<AccessibleApplication> applications(qint64 excludedProcessId) = 0;
+    // Any thread; may block. The status icons registered with the desktop's tray, this
+    // process's own included (discovery leaves those out and knows them as its own).
+    virtual AccessibleTray trayItems() { return {}; }
 };
 
 } // namespace Tavelin

@@ -36,6 +36,8 @@ inline const QString MenuBar = QStringLiteral("AXMenuBar");
 inline const QString ExtrasMenuBar = QStringLiteral("AXExtrasMenuBar");
 
 inline const QString MenuBarRole = QStringLiteral("AXMenuBar");
+// A container: a panel, tool bar, box or window that only holds other elements.
+inline const QString GroupRole = QStringLiteral("AXGroup");
 inline const QString MenuBarItemRole = QStringLiteral("AXMenuBarItem");
 inline const QString ButtonRole = QStringLiteral("AXButton");
 inline const QString MenuButtonRole = QStringLiteral("AXMenuButton");
@@ -59,6 +61,9 @@ public:
     virtual std::optional<QStringList> actionNames() const = 0;
     // True when the application performed the action.
     virtual bool performAction(const QString &name) = 0;
+    // The process that answers for this element; 0 when unknown. Usually the application's,
+    // but a toolkit may embed another process's elements (a panel's tray plugin).
+    virtual qint64 processId() const { return 0; }
 };
 
 // A running application as the accessibility layer sees it.
@@ -69,6 +74,23 @@ struct AccessibleApplication
     std::optional<QString> localizedName; // absent when the application has none
     QIcon icon;
     AccessibleElementPtr element;         // the application element, roots are read from it
+};
+
+// A status icon that an application registered with the desktop's tray.
+struct AccessibleTrayItem
+{
+    qint64 processId = 0; // the application that registered it
+    QString key;          // stable across launches of the application
+    QString title;        // empty when the item has none
+    QIcon icon;
+    AccessibleElementPtr element; // "AXPress" activates the item, "AXShowMenu" opens its menu
+};
+
+// The desktop's tray as its status icons' registry sees it.
+struct AccessibleTray
+{
+    qint64 hostProcessId = 0; // the process that shows the icons, 0 when unknown or none
+    QList<AccessibleTrayItem> items; // in registration order
 };
 
 } // namespace Tavelin

@@ -31,6 +31,9 @@ public:
     virtual QList<ScreenDescription> screens() const = 0;
     virtual std::optional<ScreenDescription> mainScreen() const = 0;
     virtual double statusBarThickness() const = 0;
+    // The height of the strip at the top of the primary screen where panels show their
+    // controls: the top panel's real height where the desktop tells it.
+    virtual double menuBarStripHeight() const { return statusBarThickness(); }
     virtual QPointF pointerLocation() const = 0;
 
     // The screen the panel lives on: the first whose frame starts at (0, 0), else the main one.

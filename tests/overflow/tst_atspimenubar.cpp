@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/StatusNotifierTray.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -190,6 +191,74 @@ private Q_SLOTS:
         QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         for (const OverflowItem &item : overflow->items())
             QVERIFY(!item.id.startsWith(QString::number(frozen.processId()) + QLatin1Char('-')));
+    }
+
+    void trayItemsOfTheSession()
+    {
+        QProcess tray;
+        tray.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tray-item-app"), {QStringLiteral("Weather Tray")});
+        QVERIFY(tray.waitForStarted());
+        QStringList lines;
+        const auto saw = [&](const QString &wanted) {
+            return QTest::qWaitFor(
+                [&] {
+                    while (tray.canReadLine())
+                        lines.append(QString::fromUtf8(tray.readLine()).trimmed());
+                    return lines.contains(wanted);
+                },
+                10000);
+        };
+        QVERIFY(saw(QStringLiteral("ready")));
+        const auto weather = [&]() -> std::optional<AccessibleTrayItem> {
+            for (const AccessibleTrayItem &item : accessibility->trayItems().items) {
+                if (item.processId == tray.processId())
+                    return item;
+            }
+            return std::nullopt;
+        };
+        std::optional<AccessibleTrayItem> item;
+        QTRY_VERIFY((item = weather()).has_value());
+        QCOMPARE(item->title, QStringLiteral("Weather Tray"));
+        QCOMPARE(item->key, QStringLiteral("Weather Tray"));
+        QVERIFY(!item->icon.isNull());
+        QVERIFY(item->element->performAction(AccessibleNames::PressAction));
+        QVERIFY(saw(QStringLiteral("activated")));
+        QVERIFY(item->element->performAction(AccessibleNames::ShowMenuAction));
+        QVERIFY(saw(QStringLiteral("context")));
+
+        // An item that stops answering is left out after its time-out.
+        ::kill(pid_t(tray.processId()), SIGSTOP);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!weather());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        ::kill(pid_t(tray.processId()), SIGCONT);
+        tray.kill();
+        tray.waitForFinished();
+    }
+
+    void trayWithoutAWatcher()
+    {
+        // A bus where no tray runs: nothing, at once.
+        QProcess bus;
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+        QVERIFY(bus.waitForStarted());
+        QTRY_VERIFY(bus.canReadLine());
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        {
+            const QDBusConnection connection = QDBusConnection::connectToBus(address, QStringLiteral("no-tray"));
+            QVERIFY(connection.isConnected());
+            QElapsedTimer clock;
+            clock.start();
+            const AccessibleTray tray = StatusNotifierTray(connection).read();
+            QCOMPARE(tray.hostProcessId, 0);
+            QVERIFY(tray.items.isEmpty());
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("no-tray"));
+        bus.kill();
+        bus.waitForFinished();
     }
 };
 

@@ -22,7 +22,11 @@ private Q_SLOTS:
         QTest::newRow("menu item") << int(ATSPI_ROLE_MENU_ITEM) << QStringLiteral("AXMenuBarItem");
         QTest::newRow("menu bar") << int(ATSPI_ROLE_MENU_BAR) << QStringLiteral("AXMenuBar");
         QTest::newRow("check menu item is no control") << int(ATSPI_ROLE_CHECK_MENU_ITEM) << QStringLiteral("check menu item");
-        QTest::newRow("panel") << int(ATSPI_ROLE_PANEL) << QStringLiteral("panel");
+        QTest::newRow("panel is a container") << int(ATSPI_ROLE_PANEL) << QStringLiteral("AXGroup");
+        QTest::newRow("filler is a container") << int(ATSPI_ROLE_FILLER) << QStringLiteral("AXGroup");
+        QTest::newRow("tool bar is a container") << int(ATSPI_ROLE_TOOL_BAR) << QStringLiteral("AXGroup");
+        QTest::newRow("frame is a container") << int(ATSPI_ROLE_FRAME) << QStringLiteral("AXGroup");
+        QTest::newRow("label is no container") << int(ATSPI_ROLE_LABEL) << QStringLiteral("label");
         QTest::newRow("invalid") << int(ATSPI_ROLE_INVALID) << QString();
     }
 

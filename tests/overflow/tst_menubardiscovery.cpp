@@ -237,6 +237,97 @@ private Q_SLOTS:
         QCOMPARE(items.first().x, 1000.0);
     }
 
+    void containersInTheStripCountDepthAfresh()
+    {
+        // As a panel nests its launcher: window, panel, plugin box, filler, button. Each
+        // container lies in the strip, so the button counts as one level below the filler.
+        auto launcher = FakeElement::control(Button, QRectF(0, 0, 28, 28));
+        auto inStrip = [](const AccessibleElementList &children, QRectF frame) {
+            auto group = FakeElement::group(children);
+            group->set(AccessibleNames::Position, frame.topLeft());
+            group->set(AccessibleNames::Size, frame.size());
+            return group;
+        };
+        auto filler = inStrip({launcher}, QRectF(0, 0, 28, 28));
+        auto panel = inStrip({inStrip({filler}, QRectF(0, 0, 28, 28))}, QRectF(0, 0, ScreenWidth, 28));
+        // A tray nests its icons nine levels down.
+        AccessibleElementPtr tray = FakeElement::control(Button, QRectF(1390, 0, 22, 28));
+        for (int level = 0; level < 8; ++level)
+            tray = inStrip({tray}, QRectF(1389, 0, 23, 28));
+        // Containers outside the strip are not searched, whatever they claim to hold.
+        auto below = inStrip({FakeElement::control(Button, QRectF(500, 5, 24, 22))}, QRectF(0, 300, 800, 400));
+        // Containers that do not tell where they are keep the ordinary count.
+        auto zero = inStrip({nested(3, FakeElement::control(Button, QRectF(700, 0, 24, 22)))}, QRectF(0, 0, 0, 0));
+        auto negative = inStrip({nested(3, FakeElement::control(Button, QRectF(720, 0, 24, 22)))}, QRectF(0, 0, -5, -5));
+
+        const QList<OverflowItem> items = discover({fakeApplication(7, {panel, tray, below, zero, negative})});
+        QCOMPARE(idsOf(items), (QStringList{QStringLiteral("7-0.0.0.0.0"), QStringLiteral("7-0.1.0.0.0.0.0.0.0.0")}));
+    }
+
+    void deepAndCyclicContainersAreBounded()
+    {
+        // A chain of 200 containers in the strip, with a control at its end and one near the
+        // top, and a container that holds itself.
+        auto inStrip = [](const AccessibleElementList &children) {
+            auto group = FakeElement::group(children);
+            group->set(AccessibleNames::Position, QPointF(0, 0));
+            group->set(AccessibleNames::Size, QSizeF(ScreenWidth, 28));
+            return group;
+        };
+        AccessibleElementPtr chain = FakeElement::control(Button, QRectF(100, 0, 24, 22));
+        for (int level = 0; level < 200; ++level) {
+            chain = level == 190 ? inStrip({chain, FakeElement::control(Button, QRectF(200, 0, 24, 22))}) : inStrip({chain});
+        }
+        auto loop = inStrip({});
+        loop->set(AccessibleNames::Children, AccessibleElementList{loop, FakeElement::control(Button, QRectF(300, 0, 24, 22))});
+        const QList<OverflowItem> items = discover({fakeApplication(7, {chain, loop})});
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).x, 200.0); // ten levels down
+        QCOMPARE(items.at(1).x, 300.0);
+    }
+
+    void trayItems()
+    {
+        // The tray process shows four icons: one it names after its item, two it leaves
+        // unnamed (this process's own and another's), and one named after this process's item.
+        constexpr qint64 Own = 100;
+        constexpr qint64 Tray = 200;
+        auto named = FakeElement::control(Button, QRectF(1300, 0, 22, 28));
+        named->set(AccessibleNames::Description, QStringLiteral("Weather"));
+        auto unnamed = FakeElement::control(Button, QRectF(1330, 0, 22, 28));
+        auto unnamedOwn = FakeElement::control(Button, QRectF(1360, 0, 22, 28));
+        auto namedOwn = FakeElement::control(Button, QRectF(1390, 0, 22, 28));
+        namedOwn->set(AccessibleNames::Description, QStringLiteral("Tavelin"));
+        auto launcher = FakeElement::control(Button, QRectF(0, 0, 28, 28));
+        launcher->set(AccessibleNames::Description, QStringLiteral("Weather")); // not the tray's
+        const QList<AccessibleApplication> applications{fakeApplication(Tray, {named, unnamed, unnamedOwn, namedOwn}),
+                                                        fakeApplication(300, {launcher})};
+
+        const auto item = [](qint64 process, const QString &key, const QString &title) {
+            return AccessibleTrayItem{process, key, title, QIcon(), FakeElement::control(Button, QRectF())};
+        };
+        AccessibleTray tray;
+        tray.hostProcessId = Tray;
+        tray.items = {item(400, QStringLiteral("weather"), QStringLiteral("Weather")),
+                      item(Own, QStringLiteral("Tavelin"), QStringLiteral("Tavelin")),
+                      item(500, QStringLiteral("chat_1"), QStringLiteral("Chat")),
+                      item(600, QStringLiteral("mail"), QString())};
+        const QList<OverflowItem> items = MenuOverflow::discover(applications, tray, Own, ScreenWidth, TopLimit);
+
+        QCOMPARE(idsOf(items), (QStringList{QStringLiteral("300-0.0"), QStringLiteral("200-0.0"), QStringLiteral("500-chat_1"),
+                                            QStringLiteral("600-mail")}));
+        QCOMPARE(items.at(1).element.get(), named.get()); // pressed through the tray's own control
+        QVERIFY(items.at(1).positionKnown);
+        QCOMPARE(items.at(2).title, QStringLiteral("Chat"));
+        QCOMPARE(items.at(2).element.get(), tray.items.at(2).element.get());
+        QCOMPARE(items.at(2).positionKnown, false);
+        QCOMPARE(items.at(2).x, ScreenWidth);
+        QCOMPARE(items.at(3).title, QStringLiteral("Menu control"));
+
+        // Without a tray (no watcher), the tray's controls stay as they are.
+        QCOMPARE(MenuOverflow::discover(applications, AccessibleTray{}, Own, ScreenWidth, TopLimit).size(), 5);
+    }
+
     void sortedStablyByX()
     {
         auto first = FakeElement::control(Button, QRectF(500, 0, 24, 22));

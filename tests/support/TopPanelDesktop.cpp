@@ -117,10 +117,7 @@ bool TopPanelDesktop::start(int panelHeight)
     }
     writePanelSettings(panelHeight);
     writeFile(m_environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications/marker-tool.desktop"),
-              QStringLiteral("[Desktop Entry]\nType=Application\nName=Marker Tool\nIcon=utilities-terminal\n"
-                             "Exec=touch %1\n")
-                  .arg(launcherMarker())
-                  .toUtf8());
+              QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Marker Tool\nIcon=utilities-terminal\nExec=true\n"));
     if (!startDisplay() || !startBus())
         return false;
     // Toolkits publish their trees only while assistive technologies are on.

@@ -16,8 +16,7 @@ namespace Tavelin::Testing {
 // A private desktop with a real top panel, for the tests that need one: its own virtual X
 // screen (Xvfb, 1440 × 900), its own session bus with the accessibility bus switched on, the
 // xfconfd settings daemon, the xfwm4 window manager and xfce4-panel along the top edge with a
-// launcher ("Marker Tool", which creates launcherMarker()), the tray (a StatusNotifierItem
-// host) and a "Show Desktop" button. Nothing of the test session is touched: programs run in
+// launcher ("Marker Tool"), the tray (a StatusNotifierItem host) and a "Show Desktop" button. Nothing of the test session is touched: programs run in
 // it through environment(), or in the calling process after useInThisProcess().
 // Everything it started is stopped when it is destroyed.
 class TopPanelDesktop
@@ -43,7 +42,6 @@ public:
     // Points this process at the desktop (DISPLAY, the bus, HOME…); call before QApplication.
     void useInThisProcess() const;
 
-    QString launcherMarker() const { return m_home.filePath(QStringLiteral("launched")); }
     // Runs a program on this desktop (xdotool, xprop, gdbus…); its output, or nothing on failure.
     std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 10000) const;
     // Starts a program on this desktop and keeps it until the desktop goes.

@@ -2,38 +2,63 @@
 
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <xcb/xcb.h>
-
 namespace Tavelin::Ctl {
 
 namespace {
 
-// Without a top panel that reserves space, the strip is the default status bar
-// thickness plus the same 10-point margin the app uses.
-constexpr double TopLimit = 32 + 10;
-
-// The width of the X screen: the right edge of the strip that is searched.
-double screenWidth()
+// What the app searches, asked of the X server the same way: the top panel's height (or the
+// default thickness without one) and the width of the screen at the origin.
+struct Strip
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    double width = 10000;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        if (screen)
-            width = screen->width_in_pixels;
+    double screenWidth = 10000;
+    double topLimit = 0;
+};
+
+Strip menuBarStrip()
+{
+    Strip strip;
+    double height = LinuxScreens::DefaultStatusBarThickness;
+    if (const std::optional<X11Desktop::Strip> desktop = X11Desktop::originStrip()) {
+        strip.screenWidth = desktop->width;
+        if (desktop->height > 0)
+            height = desktop->height;
     }
-    xcb_disconnect(connection);
-    return width;
+    strip.topLimit = MenuOverflow::topLimit(0, height);
+    return strip;
+}
+
+// Tavelin's own controls and tray icons are never listed by the app; leave them out here too.
+// The running app is the accessible application of that name, else the owner of its tray icon.
+qint64 tavelinProcess(const QList<AccessibleApplication> &applications, const AccessibleTray &tray)
+{
+    const QString name = QStringLiteral("Tavelin");
+    for (const AccessibleApplication &application : applications) {
+        if (application.localizedName == name)
+            return application.processId;
+    }
+    for (const AccessibleTrayItem &item : tray.items) {
+        if (item.key == name)
+            return item.processId;
+    }
+    return 0;
 }
 
 QList<OverflowItem> discoverControls(AtspiAccessibility &accessibility)
 {
-    return MenuOverflow::discover(accessibility.applications(QCoreApplication::applicationPid()), screenWidth(), TopLimit);
+    const Strip strip = menuBarStrip();
+    QList<AccessibleApplication> applications = accessibility.applications(QCoreApplication::applicationPid());
+    const AccessibleTray tray = accessibility.trayItems();
+    const qint64 app = tavelinProcess(applications, tray);
+    applications.removeIf([app](const AccessibleApplication &application) { return app != 0 && application.processId == app; });
+    return MenuOverflow::discover(applications, tray, app != 0 ? app : QCoreApplication::applicationPid(),
+                                  strip.screenWidth, strip.topLimit);
 }
 
 int listControls(Invocation &call, AtspiAccessibility &accessibility)
@@ -44,14 +69,18 @@ int listControls(Invocation &call, AtspiAccessibility &accessibility)
         for (const OverflowItem &item : items) {
             rows.append(QJsonObject{{QStringLiteral("id"), item.id},
                                     {QStringLiteral("title"), item.title},
-                                    {QStringLiteral("x"), item.x},
-                                    {QStringLiteral("width"), item.width}});
+                                    {QStringLiteral("x"), item.positionKnown ? QJsonValue(item.x) : QJsonValue()},
+                                    {QStringLiteral("width"), item.positionKnown ? QJsonValue(item.width) : QJsonValue()}});
         }
         call.printJson(QJsonDocument(rows));
     } else {
-        for (const OverflowItem &item : items)
+        for (const OverflowItem &item : items) {
+            // A tray icon whose place the desktop does not tell has no position to print.
+            const QString x = item.positionKnown ? QString::number(item.x) : QStringLiteral("-");
+            const QString width = item.positionKnown ? QString::number(item.width) : QStringLiteral("-");
             call.out << qSetFieldWidth(24) << Qt::left << item.id << qSetFieldWidth(0) << qSetFieldWidth(7) << Qt::right
-                     << item.x << qSetFieldWidth(5) << item.width << qSetFieldWidth(0) << "  " << item.title << '\n';
+                     << x << qSetFieldWidth(5) << width << qSetFieldWidth(0) << "  " << item.title << '\n';
+        }
     }
     if (items.isEmpty() && !accessibility.isTrusted())
         call.err << "Accessibility access required: most applications publish their controls only while the "

@@ -1,6 +1,8 @@
 #include "platform/linux/AtspiAccessibility.h"
 
 #include "platform/linux/AtspiTreeReader.h"
+#include "platform/linux/StatusNotifierTray.h"
+#include "platform/linux/X11Desktop.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,9 +12,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
 #include <mutex>
 
 namespace Tavelin {
@@ -110,46 +109,14 @@ QList<AccessibleApplication> AtspiAccessibility::applications(qint64 excludedPro
     if (!bus.isConnected())
         return {};
     AtspiTreeReader reader(bus);
-    if (const std::optional<int> width = desktopWidth())
-        reader.setDesktopRightEdge(*width);
+    if (const std::optional<QSize> desktop = X11Desktop::rootSize())
+        reader.setDesktopRightEdge(desktop->width());
     return reader.applications(excludedProcessId);
 }
 
-std::optional<int> AtspiAccessibility::desktopWidth()
+AccessibleTray AtspiAccessibility::trayItems()
 {
-    // A connection of our own: the application's may not exist (no GUI) and xcb may be
-    // used from any thread.
-    struct Display
-    {
-        xcb_connection_t *connection = nullptr;
-        xcb_window_t root = XCB_WINDOW_NONE;
-    };
-    static const Display display = [] {
-        int screenNumber = 0;
-        xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            return Display{};
-        }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (; screens.rem > 0 && screenNumber > 0; --screenNumber)
-            xcb_screen_next(&screens);
-        if (screens.rem == 0) {
-            xcb_disconnect(connection);
-            return Display{};
-        }
-        return Display{connection, screens.data->root};
-    }();
-    if (!display.connection)
-        return std::nullopt;
-    // Asked every time: the desktop grows and shrinks as monitors come and go.
-    std::optional<int> width;
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(display.connection, xcb_get_geometry(display.connection, display.root), nullptr);
-    if (geometry)
-        width = geometry->width;
-    std::free(geometry);
-    return width;
+    return StatusNotifierTray(QDBusConnection::sessionBus()).read();
 }
 
 QDBusConnection AtspiAccessibility::accessibilityBus()

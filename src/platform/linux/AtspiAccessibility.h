@@ -21,6 +21,8 @@ public:
     void promptForTrust() override;
     bool openSettings(const QUrl &url) override;
     QList<AccessibleApplication> applications(qint64 excludedProcessId) override;
+    // The StatusNotifierItems of the session's tray.
+    AccessibleTray trayItems() override;
 
 private Q_SLOTS:
     void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
@@ -29,8 +31,6 @@ private:
     void readStatusAsync();
     // This process's connection to the accessibility bus, opened on first use.
     static QDBusConnection accessibilityBus();
-    // The width of the X screen that holds every monitor, when there is one.
-    static std::optional<int> desktopWidth();
 
     bool m_enabled = false;
 };

@@ -19,6 +19,7 @@ const QString ComponentInterface = QStringLiteral("org.a11y.atspi.Component");
 const QString ActionInterface = QStringLiteral("org.a11y.atspi.Action");
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 constexpr uint ScreenCoordinates = 0;
+constexpr uint WindowCoordinates = 1;
 // A bound on what one element may cost; far above what a menu bar strip holds.
 constexpr int ChildrenReadLimit = 1024;
 
@@ -93,6 +94,37 @@ struct Reference
     QString path;
 };
 
+// The first element that labels the replying element, from GetRelationSet's a(ua(so)).
+std::optional<Reference> labelOf(const QDBusMessage &reply)
+{
+    const std::optional<QDBusArgument> composite = compositeOf(reply, "a(ua(so))");
+    if (!composite)
+        return std::nullopt;
+    const QDBusArgument &argument = *composite;
+    std::optional<Reference> label;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        uint type = 0;
+        argument.beginStructure();
+        argument >> type;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            Reference target;
+            QDBusObjectPath path;
+            argument.beginStructure();
+            argument >> target.service >> path;
+            argument.endStructure();
+            target.path = path.path();
+            if (type == ATSPI_RELATION_LABELLED_BY && !label && !target.service.isEmpty())
+                label = target;
+        }
+        argument.endArray();
+        argument.endStructure();
+    }
+    argument.endArray();
+    return label;
+}
+
 QList<Reference> referencesOf(const QDBusMessage &reply)
 {
     QList<Reference> references;
@@ -142,6 +174,25 @@ QString AtspiBusElement::roleName(int atspiRole)
         return Names::MenuBarItemRole;
     case ATSPI_ROLE_MENU_BAR:
         return Names::MenuBarRole;
+    // Containers: they only hold and arrange other elements.
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_TOOL_BAR:
+    case ATSPI_ROLE_STATUS_BAR:
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_EMBEDDED:
+    case ATSPI_ROLE_INTERNAL_FRAME:
+    case ATSPI_ROLE_LAYERED_PANE:
+    case ATSPI_ROLE_ROOT_PANE:
+    case ATSPI_ROLE_GLASS_PANE:
+    case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_SPLIT_PANE:
+    case ATSPI_ROLE_VIEWPORT:
+    case ATSPI_ROLE_SECTION:
+    case ATSPI_ROLE_GROUPING:
+    case ATSPI_ROLE_REDUNDANT_OBJECT:
+        return Names::GroupRole;
     case ATSPI_ROLE_APPLICATION:
         return QStringLiteral("AXApplication");
     case ATSPI_ROLE_INVALID:
@@ -178,9 +229,11 @@ QDBusMessage AtspiBusElement::request(Field field) const
         return call(AccessibleInterface, QStringLiteral("GetRole"));
     case Field::Extents: {
         QDBusMessage message = call(ComponentInterface, QStringLiteral("GetExtents"));
-        message << ScreenCoordinates;
+        message << (windowRelative() ? WindowCoordinates : ScreenCoordinates);
         return message;
     }
+    case Field::Relations:
+        return call(AccessibleInterface, QStringLiteral("GetRelationSet"));
     case Field::Children:
         return call(AccessibleInterface, QStringLiteral("GetChildren"));
     case Field::Actions:
@@ -212,6 +265,8 @@ bool AtspiBusElement::knows(Field field) const
         return m_description.has_value();
     case Field::Identifier:
         return m_identifier.has_value();
+    case Field::Relations:
+        return m_label.has_value();
     }
     return false;
 }
@@ -238,10 +293,20 @@ void AtspiBusElement::storeReply(Field field, const QDBusMessage &reply) const
     case Field::Children: {
         AccessibleElementList children;
         for (const Reference &reference : referencesOf(reply)) {
-            children.append(m_factory ? m_factory(reference.service, reference.path)
-                                      : std::make_shared<AtspiBusElement>(m_bus, reference.service, reference.path));
+            const std::shared_ptr<AtspiBusElement> child = makeElement(reference.service, reference.path);
+            // An application's children are its windows, each measured from itself; further
+            // down an element lies in its parent's window.
+            if (!child->m_coordinates && m_coordinates)
+                child->m_coordinates = m_application ? std::make_shared<Coordinates>(Coordinates{m_coordinates->windowRelative, {}})
+                                                     : m_coordinates;
+            children.append(child);
         }
         m_children = children;
+        break;
+    }
+    case Field::Relations: {
+        const std::optional<Reference> label = labelOf(reply);
+        m_label = label ? makeElement(label->service, label->path) : nullptr;
         break;
     }
     case Field::Actions:
@@ -265,6 +330,57 @@ void AtspiBusElement::storeReply(Field field, const QDBusMessage &reply) const
     }
 }
 
+std::shared_ptr<AtspiBusElement> AtspiBusElement::makeElement(const QString &service, const QString &path) const
+{
+    return m_factory ? m_factory(service, path) : std::make_shared<AtspiBusElement>(m_bus, service, path);
+}
+
+void AtspiBusElement::setWindowRelative(bool windowRelative)
+{
+    m_coordinates = windowRelative ? std::make_shared<Coordinates>(Coordinates{true, {}}) : nullptr;
+}
+
+void AtspiBusElement::setWindowOrigin(QPointF origin)
+{
+    if (m_coordinates)
+        m_coordinates->windowOrigin = origin;
+}
+
+std::optional<QRectF> AtspiBusElement::extents() const
+{
+    const std::optional<QRectF> reported = reportedExtents();
+    if (!reported || !windowRelative())
+        return reported;
+    // Where the window is not known, neither is the element: better no place than a wrong one.
+    if (!m_coordinates->windowOrigin)
+        return std::nullopt;
+    return reported->translated(*m_coordinates->windowOrigin);
+}
+
+QString AtspiBusElement::labelText() const
+{
+    ensure(Field::Relations);
+    const std::shared_ptr<AtspiBusElement> labelling = *m_label;
+    if (!labelling || labelling.get() == this)
+        return {};
+    labelling->ensure(Field::Name);
+    return labelling->name().value_or(QString());
+}
+
+qint64 AtspiBusElement::processId() const
+{
+    if (m_processId != 0)
+        return m_processId;
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("GetConnectionUnixProcessID"));
+    message << m_service;
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, MessageTimeoutMs);
+    if (isReply(reply))
+        m_processId = reply.arguments().constFirst().toUInt();
+    return m_processId;
+}
+
 void AtspiBusElement::ensure(Field field) const
 {
     if (!knows(field))
@@ -283,11 +399,16 @@ AccessibleValue AtspiBusElement::attribute(const QString &name) const
         ensure(Field::Children);
         return *m_children;
     }
-    if (name == Names::Title) {
+    if (name == Names::Description) {
         ensure(Field::Name);
         return valueOrNothing(*m_name);
     }
-    if (name == Names::Description) {
+    if (name == Names::Title) {
+        if (m_application)
+            return std::monostate{};
+        return labelText();
+    }
+    if (name == Names::Help) {
         ensure(Field::Description);
         return valueOrNothing(*m_description);
     }
@@ -297,11 +418,12 @@ AccessibleValue AtspiBusElement::attribute(const QString &name) const
     }
     if (name == Names::Position || name == Names::Size) {
         ensure(Field::Extents);
-        if (!*m_extents)
+        const std::optional<QRectF> onScreen = extents();
+        if (!onScreen)
             return std::monostate{};
         if (name == Names::Position)
-            return (*m_extents)->topLeft();
-        return (*m_extents)->size();
+            return onScreen->topLeft();
+        return onScreen->size();
     }
     return std::monostate{};
 }

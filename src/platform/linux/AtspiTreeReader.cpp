@@ -1,5 +1,6 @@
 #include "platform/linux/AtspiTreeReader.h"
 
+#include <QDBusVariant>
 #include <QDBusError>
 #include <QDBusMessage>
 
@@ -17,6 +18,27 @@ const QString RegistryRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 bool isControlRole(const QString &role)
 {
     return role == Names::ButtonRole || role == Names::MenuButtonRole || role == Names::MenuBarItemRole;
+}
+
+bool hasArea(const std::optional<QRectF> &extents)
+{
+    return extents && extents->width() > 0 && extents->height() > 0;
+}
+
+// One property of the application, asked with Get: Qt 6.4 crashes on GetAll for this interface.
+QDBusMessage applicationProperty(const QString &service, const QString &name)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, RegistryRoot, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+    message << QStringLiteral("org.a11y.atspi.Application") << name;
+    return message;
+}
+
+QString textFrom(const QDBusMessage &reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toString();
 }
 
 bool isErrorOf(const QDBusMessage &reply, std::initializer_list<QDBusError::ErrorType> types)
@@ -79,8 +101,10 @@ QList<AccessibleApplication> AtspiTreeReader::applications(qint64 excludedProces
     waitForReplies();
 
     // Elements read later on demand make their children themselves; the reader is gone by then.
-    for (const ElementPtr &element : std::as_const(m_elements))
+    for (const ElementPtr &element : std::as_const(m_elements)) {
         element->setFactory({});
+        element->setProcessId(m_processes.value(element->service()));
+    }
     QList<AccessibleApplication> applications;
     for (qsizetype index = 0; index < listed.size(); ++index) {
         static_cast<AtspiBusElement &>(*listed.at(index)).setFactory({});
@@ -99,16 +123,85 @@ void AtspiTreeReader::readApplication(const ElementPtr &application, qint64 excl
                  return;
              entry.processId = processId;
              entry.element = application;
+             application->setProcessId(processId);
+             m_processes.insert(application->service(), processId);
              fetch(application, Field::Name, [application, &entry] {
-                 const AccessibleValue name = application->attribute(Names::Title);
-                 if (const QString *text = std::get_if<QString>(&name); text && !text->isEmpty())
-                     entry.localizedName = *text;
+                 if (const std::optional<QString> name = application->name(); name && !name->isEmpty())
+                     entry.localizedName = *name;
              });
-             fetch(application, Field::Children, [this, application] {
-                 for (const AccessibleElementPtr &topLevel : application->children())
-                     readNode(std::static_pointer_cast<AtspiBusElement>(topLevel), 0);
-             });
+             readToolkit(application, processId);
          });
+}
+
+void AtspiTreeReader::readToolkit(const ElementPtr &application, qint64 processId)
+{
+    // Before any extents are asked for: the toolkit decides how they are measured. GTK 4
+    // knows where its widgets are in their window, not where the window is.
+    const QString service = application->service();
+    if (m_silent.contains(service)) {
+        readTopLevels(application, processId);
+        return;
+    }
+    send(service, applicationProperty(service, QStringLiteral("ToolkitName")),
+         [this, application, processId, service](const QDBusMessage &toolkit) {
+             if (textFrom(toolkit).compare(QLatin1String("GTK"), Qt::CaseInsensitive) != 0 || m_silent.contains(service)) {
+                 readTopLevels(application, processId);
+                 return;
+             }
+             send(service, applicationProperty(service, QStringLiteral("Version")),
+                  [this, application, processId](const QDBusMessage &version) {
+                      application->setWindowRelative(textFrom(version).section(QLatin1Char('.'), 0, 0).toInt() >= 4);
+                      readTopLevels(application, processId);
+                  });
+         });
+}
+
+void AtspiTreeReader::readTopLevels(const ElementPtr &application, qint64 processId)
+{
+    fetch(application, Field::Children, [this, application, processId] {
+        for (const AccessibleElementPtr &child : application->children()) {
+            const auto topLevel = std::static_pointer_cast<AtspiBusElement>(child);
+            if (!topLevel->windowRelative()) {
+                readNode(topLevel, 0, 0);
+                continue;
+            }
+            // The window's title and size tell which X window it is.
+            fetch(topLevel, Field::Name);
+            fetch(topLevel, Field::Extents, [this, topLevel, processId] {
+                placeWindow(topLevel, processId);
+                readNode(topLevel, 0, 0);
+            });
+        }
+    });
+}
+
+void AtspiTreeReader::placeWindow(const ElementPtr &topLevel, qint64 processId)
+{
+    const std::optional<QRectF> reported = topLevel->reportedExtents();
+    if (!hasArea(reported))
+        return;
+    if (!m_windows)
+        m_windows = X11Desktop::windows();
+    // The application's windows; of those, the one with the title, and of several with the
+    // title the one of the size. Anything still ambiguous stays unplaced.
+    QList<X11Desktop::Window> candidates;
+    for (const X11Desktop::Window &window : std::as_const(*m_windows)) {
+        if (window.processId == processId)
+            candidates.append(window);
+    }
+    const auto narrow = [&candidates](const std::function<bool(const X11Desktop::Window &)> &keep) {
+        QList<X11Desktop::Window> kept;
+        std::copy_if(candidates.cbegin(), candidates.cend(), std::back_inserter(kept), keep);
+        if (!kept.isEmpty())
+            candidates = kept;
+    };
+    const QString title = topLevel->name().value_or(QString());
+    if (!title.isEmpty())
+        narrow([&title](const X11Desktop::Window &window) { return window.title == title; });
+    const QSize size = reported->size().toSize();
+    narrow([&size](const X11Desktop::Window &window) { return window.frame.size() == size; });
+    if (candidates.size() == 1)
+        topLevel->setWindowOrigin(QPointF(candidates.first().frame.topLeft()) - reported->topLeft());
 }
 
 AtspiTreeReader::ElementPtr AtspiTreeReader::elementFor(const QString &service, const QString &path)
@@ -127,7 +220,12 @@ AtspiBusElement::Factory AtspiTreeReader::elementFactory()
     return [this](const QString &service, const QString &path) { return elementFor(service, path); };
 }
 
-void AtspiTreeReader::readNode(const ElementPtr &element, int depth)
+bool AtspiTreeReader::inDesktopTopBand(const QRectF &extents) const
+{
+    return extents.x() < m_desktopRightEdge && extents.right() > 0 && extents.y() < TopBand && extents.bottom() > 0;
+}
+
+void AtspiTreeReader::readNode(const ElementPtr &element, int depth, int nesting)
 {
     // Shared elements and cycles: the first sighting is the shallowest, as the reading
     // goes level by level.
@@ -136,36 +234,60 @@ void AtspiTreeReader::readNode(const ElementPtr &element, int depth)
         return;
     m_nodesRead.insert(identity);
     fetch(element, Field::Role);
-    fetch(element, Field::Extents, [this, element, depth] {
+    fetch(element, Field::Extents, [this, element, depth, nesting] {
         const std::optional<QRectF> extents = element->extents();
-        if (isControlRole(element->roleName())) {
+        const QString role = element->roleName();
+        if (isControlRole(role)) {
             if (extents && extents->x() >= 0 && extents->x() < m_desktopRightEdge && extents->y() >= 0
                 && extents->y() < TopBand && extents->width() > 0)
                 readControl(element);
             return;
         }
+        if (nesting >= MaximumNesting)
+            return;
         // Only top-level elements inside the top band can be menu bar strips.
-        const bool inTopBand = extents && extents->y() >= 0 && extents->bottom() <= TopBand;
-        if (depth < MaximumDepth && (depth > 0 || inTopBand))
-            readChildren(element, depth);
+        if (depth == 0 && !(extents && extents->y() >= 0 && extents->bottom() <= TopBand))
+            return;
+        // A container near the top starts the count afresh; one elsewhere holds nothing wanted.
+        if (role == Names::GroupRole && hasArea(extents)) {
+            if (inDesktopTopBand(*extents))
+                readChildren(element, 1, nesting + 1);
+            return;
+        }
+        if (depth < MaximumDepth)
+            readChildren(element, depth + 1, nesting + 1);
     });
 }
 
-void AtspiTreeReader::readChildren(const ElementPtr &element, int depth)
+void AtspiTreeReader::readChildren(const ElementPtr &element, int depth, int nesting)
 {
-    fetch(element, Field::Children, [this, element, depth] {
+    fetch(element, Field::Children, [this, element, depth, nesting] {
         const AccessibleElementList children = element->children();
         const qsizetype count = std::min<qsizetype>(children.size(), MaximumChildren);
         for (qsizetype index = 0; index < count; ++index)
-            readNode(std::static_pointer_cast<AtspiBusElement>(children.at(index)), depth + 1);
+            readNode(std::static_pointer_cast<AtspiBusElement>(children.at(index)), depth, nesting);
     });
 }
 
 void AtspiTreeReader::readControl(const ElementPtr &element)
 {
-    for (const Field field : {Field::Actions, Field::Description, Field::Name})
-        fetch(element, field);
+    fetch(element, Field::Actions);
+    readTitle(element);
     readIdentifier(element);
+}
+
+void AtspiTreeReader::readTitle(const ElementPtr &element)
+{
+    // The name; without one, what labels the element, then its description.
+    fetch(element, Field::Name, [this, element] {
+        if (!element->name().value_or(QString()).isEmpty())
+            return;
+        fetch(element, Field::Relations, [this, element] {
+            if (const ElementPtr label = element->label())
+                fetch(label, Field::Name);
+        });
+        fetch(element, Field::Description);
+    });
 }
 
 void AtspiTreeReader::readIdentifier(const ElementPtr &element)
@@ -190,8 +312,9 @@ void AtspiTreeReader::readIdentifier(const ElementPtr &element)
 
 void AtspiTreeReader::fetch(const ElementPtr &element, Field field, const std::function<void()> &then)
 {
-    if (m_silent.contains(element->service())) {
-        element->storeMissing(field);
+    if (element->knows(field) || m_silent.contains(element->service())) {
+        if (!element->knows(field))
+            element->storeMissing(field);
         if (then)
             then();
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/AccessibleElement.h"
 #include "platform/linux/AtspiBusElement.h"
+#include "platform/linux/X11Desktop.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace Tavelin {
 
@@ -27,8 +29,10 @@ namespace Tavelin {
 class AtspiTreeReader
 {
 public:
-    // How far a walk goes below a top-level element, and how many children it visits.
+    // How far a walk goes below a top-level element or a container near the top of the
+    // screen, how deep it goes in all, and how many children it visits.
     static constexpr int MaximumDepth = 3;
+    static constexpr int MaximumNesting = 32;
     static constexpr int MaximumChildren = 128;
     // Elements lower than this on the screen cannot be in a menu bar strip; they are not
     // read ahead (a walk may still ask for them).
@@ -82,10 +86,15 @@ private:
     ElementPtr elementFor(const QString &service, const QString &path);
     AtspiBusElement::Factory elementFactory();
     void readApplication(const ElementPtr &application, qint64 excludedProcessId, AccessibleApplication &entry);
-    void readNode(const ElementPtr &element, int depth);
-    void readChildren(const ElementPtr &element, int depth);
+    void readToolkit(const ElementPtr &application, qint64 processId);
+    void readTopLevels(const ElementPtr &application, qint64 processId);
+    void placeWindow(const ElementPtr &topLevel, qint64 processId);
+    void readNode(const ElementPtr &element, int depth, int nesting);
+    void readChildren(const ElementPtr &element, int depth, int nesting);
     void readControl(const ElementPtr &element);
+    void readTitle(const ElementPtr &element);
     void readIdentifier(const ElementPtr &element);
+    bool inDesktopTopBand(const QRectF &extents) const;
 
     QDBusConnection m_bus;
     double m_desktopRightEdge = std::numeric_limits<double>::infinity();
@@ -94,6 +103,8 @@ private:
     QSet<QString> m_withoutIdentifiers; // toolkits that do not know accessible ids
     QHash<QString, ElementPtr> m_elements;
     QSet<QString> m_nodesRead;
+    QHash<QString, qint64> m_processes; // bus name -> process, of the registry's applications
+    std::optional<QList<X11Desktop::Window>> m_windows; // read once, when a toolkit needs them
     quint64 m_sent = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxScreens.h"
 
+#include "platform/linux/X11Desktop.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,8 +9,6 @@
 namespace Tavelin {
 
 namespace {
-
-constexpr double DefaultStatusBarThickness = 32;
 
 // The screen at Qt's desktop origin is the primary one; Qt's own primary is the fallback.
 QScreen *originScreen()
@@ -86,6 +86,20 @@ std::optional<ScreenDescription> LinuxScreens::mainScreen() const
     if (m_mainIndex < 0 || m_mainIndex >= m_screens.size())
         return std::nullopt;
     return m_screens.at(m_mainIndex);
+}
+
+double LinuxScreens::menuBarStripHeight() const
+{
+    // Asked of the X server as tavelinctl asks it, so both search the same strip.
+    QScreen *origin = originScreen();
+    if (!origin)
+        return m_statusBarThickness;
+    const double ratio = origin->devicePixelRatio();
+    const QRect geometry = origin->geometry();
+    const QRect device(QPoint(qRound(geometry.x() * ratio), qRound(geometry.y() * ratio)),
+                       QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
+    const int height = X11Desktop::topPanelHeight(device);
+    return height > 0 ? height / ratio : m_statusBarThickness;
 }
 
 QPointF LinuxScreens::pointerLocation() const

@@ -19,7 +19,11 @@ public:
 
     QList<ScreenDescription> screens() const override { return m_screens; }
     std::optional<ScreenDescription> mainScreen() const override;
+    static constexpr double DefaultStatusBarThickness = 32;
+
     double statusBarThickness() const override { return m_statusBarThickness; }
+    // The reserved strip, else the tallest panel docked along the top edge, else the default.
+    double menuBarStripHeight() const override;
     QPointF pointerLocation() const override;
 
     // Screen coordinates to Qt desktop coordinates, and back.
