@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QDateTime>
 
 namespace Tavelin::Adapter {
@@ -70,14 +71,29 @@ std::optional<QString> TransportCommand::methodFor(const QString &commandNumber)
     return std::nullopt;
 }
 
-bool TransportCommand::send(const QDBusConnection &bus, const QString &method)
+std::optional<QString> TransportCommand::send(const QDBusConnection &bus, const QString &method)
 {
     const std::optional<QString> streamed = askStream(bus);
     const QString player = streamed ? *streamed : judgeFromStates(bus);
     if (player.isEmpty())
-        return false;
+        return std::nullopt;
     const QDBusMessage call = QDBusMessage::createMethodCall(player, MprisPath, PlayerInterface, method);
-    return bus.call(call, QDBus::Block, CallTimeout).type() == QDBusMessage::ReplyMessage;
+    if (bus.call(call, QDBus::Block, CallTimeout).type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return player;
+}
+
+QString TransportCommand::bundleIdentifier(const QDBusConnection &bus, const QString &player)
+{
+    const QDBusMessage get = QDBusMessage::createMethodCall(player, MprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"))
+        << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("DesktopEntry");
+    const QDBusReply<QDBusVariant> entry = bus.call(get, QDBus::Block, CallTimeout);
+    MprisPlayerState state;
+    state.busName = player;
+    if (entry.isValid())
+        state.desktopEntry = entry.value().variant().toString();
+    return state.bundleIdentifier();
 }
 
 } // namespace Tavelin::Adapter

@@ -12,8 +12,11 @@ namespace Tavelin::Adapter {
 namespace TransportCommand {
 
 std::optional<QString> methodFor(const QString &commandNumber);
-// True when the player accepted the call.
-bool send(const QDBusConnection &bus, const QString &method);
+// The bus name of the player that accepted the call; none when it did not, or when no
+// player shows.
+std::optional<QString> send(const QDBusConnection &bus, const QString &method);
+// The application id of a player on the bus (as the stream names it).
+QString bundleIdentifier(const QDBusConnection &bus, const QString &player);
 
 } // namespace TransportCommand
 

@@ -3,15 +3,18 @@
 //   MediaRemoteAdapter stream [--no-diff] [--debounce=MS]   one JSON line per change
 //   MediaRemoteAdapter send 2|4|5                            play/pause, next, previous
 //
-// "send" exits 0 when the player accepted the command, 1 otherwise.
+// "send" exits 0 when the player accepted the command, and prints the application id of that
+// player; 1 otherwise.
 
 #include "MprisPlayers.h"
 #include "NowPlayingStream.h"
+#include "StreamFollower.h"
 #include "TransportCommand.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 
 #include <csignal>
 #include <cstdio>
@@ -45,10 +48,14 @@ int stream(QCoreApplication &app, const QStringList &options)
         return Refused;
     MprisPlayers players(bus);
     NowPlayingStream output(players, debounceOf(options), stdout);
-    // "send" asks the stream which player it shows; several streams queue for the name.
+    // "send" asks the stream which player it shows; several streams queue for the name, and
+    // those behind the first show what it shows.
     bus.registerObject(QStringLiteral("/org/tavelin/MediaRemoteAdapter"), &output, QDBusConnection::ExportScriptableSlots);
-    bus.interface()->registerService(StreamService, QDBusConnectionInterface::QueueService,
-                                     QDBusConnectionInterface::AllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered = bus.interface()->registerService(
+        StreamService, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::AllowReplacement);
+    StreamFollower follower(bus, output);
+    if (registered.isValid() && registered.value() == QDBusConnectionInterface::ServiceQueued)
+        follower.start();
     players.discover();
     return app.exec();
 }
@@ -61,7 +68,13 @@ int send(const QStringList &arguments)
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return Refused;
-    return TransportCommand::send(bus, *method) ? Accepted : Refused;
+    const std::optional<QString> player = TransportCommand::send(bus, *method);
+    if (!player)
+        return Refused;
+    // Who got it: the caller may name the player to the user.
+    const QByteArray reached = TransportCommand::bundleIdentifier(bus, *player).toUtf8() + '\n';
+    std::fwrite(reached.constData(), 1, size_t(reached.size()), stdout);
+    return Accepted;
 }
 
 } // namespace

@@ -1,14 +1,21 @@
 #include "Command.h"
 
+#include "media/AdapterLocation.h"
+#include "media/BrowserMediaRecord.h"
 #include "media/MediaSnapshot.h"
+#include "media/SourceSelection.h"
 #include "media/UniversalMedia.h"
 #include "platform/Clock.h"
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTimer>
 
 #include <iostream>
@@ -56,6 +63,19 @@ QString snapshotText(const std::optional<MediaSnapshot> &snapshot, const QString
     if (snapshot->artwork)
         text += QStringLiteral("  artwork %1 bytes").arg(snapshot->artwork->size());
     return text;
+}
+
+const QString AdapterStreamService = QStringLiteral("org.tavelin.MediaRemoteAdapter");
+const QString NotFollowingNote =
+    QStringLiteral("Tavelin is not following the players: tavelinctl chose this one by itself.");
+constexpr int SendTimeoutMs = 10000;
+
+// Whether a running Tavelin follows the players: its adapter stream owns the name, and a
+// stream started here then shows what the app shows.
+bool appFollowsPlayers()
+{
+    const QDBusReply<bool> owned = QDBusConnection::sessionBus().interface()->isServiceRegistered(AdapterStreamService);
+    return owned.isValid() && owned.value();
 }
 
 // The media service as the app runs it, without online artwork lookups.
@@ -107,10 +127,14 @@ int nowPlaying(Invocation &call)
         call.err << "usage: tavelinctl now-playing [--follow] [--json]\n";
         return UsageError;
     }
+    const bool following = appFollowsPlayers();
     MediaSession session;
     session.startAndSettle();
     if (const std::optional<QString> error = session.media->error())
         call.err << *error << '\n';
+    if (!following)
+        call.err << NotFollowingNote << '\n';
+    call.err.flush();
     print(call, session);
     if (!follow)
         return Success;
@@ -144,6 +168,31 @@ std::optional<int> commandNumber(const QString &name)
     return std::nullopt;
 }
 
+// Runs the adapter's transport command and names the player it reached.
+int sendThroughAdapter(Invocation &call, const MediaSession &session, int command)
+{
+    const AdapterLocation adapter;
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(AdapterLocation::interpreter(), adapter.arguments({QStringLiteral("send"), QString::number(command)}));
+    if (!child.waitForFinished(SendTimeoutMs) || child.exitStatus() != QProcess::NormalExit) {
+        child.kill();
+        child.waitForFinished();
+        call.err << UniversalMedia::commandRefusedMessage() << '\n';
+        return Failure;
+    }
+    if (child.exitCode() != 0) {
+        call.err << UniversalMedia::commandRefusedMessage() << '\n';
+        return Failure;
+    }
+    MediaSnapshot reached = *session.media->snapshot();
+    reached.bundle = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    if (reached.bundle->isEmpty())
+        reached.bundle.reset();
+    call.out << "sent to " << SourceSelection::sourceName(reached, &session.installedApplications) << '\n';
+    return Success;
+}
+
 int send(Invocation &call)
 {
     const std::optional<int> command = commandNumber(call.arguments.value(0));
@@ -151,20 +200,21 @@ int send(Invocation &call)
         call.err << "usage: tavelinctl send play-pause|next|previous\n";
         return UsageError;
     }
+    const bool following = appFollowsPlayers();
     MediaSession session;
     session.startAndSettle();
     if (!session.media->snapshot()) {
         call.err << "nothing is playing\n";
         return Failure;
     }
-    const std::optional<QString> errorBefore = session.media->error();
+    if (!following)
+        call.err << NotFollowingNote << '\n';
+    call.err.flush();
+    if (session.media->snapshot()->bundle != BrowserMediaRecord::bundleIdentifier())
+        return sendThroughAdapter(call, session, *command);
+
+    // The companion browser takes its commands by notification, with no answer.
     session.media->send(*command);
-    while (session.media->runningCommandCount() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (session.media->error() != errorBefore) {
-        call.err << session.media->error().value_or(QString()) << '\n';
-        return Failure;
-    }
     call.out << "sent to " << session.media->sourceName() << '\n';
     return Success;
 }

@@ -1,0 +1,150 @@
+// tavelinctl now-playing and send beside a running app: the command line shows the player the
+// app shows and names the player its command reached.
+#include "FakePlatform.h"
+#include "TestMprisPlayerProcess.h"
+#include "media/UniversalMedia.h"
+#include "platform/linux/DesktopEntryNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Tavelin;
+using namespace Tavelin::Testing;
+
+namespace {
+
+constexpr int SlowProcessTimeout = 15000;
+
+struct Output
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TavelinctlMediaTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_data;
+
+    Output tavelinctl(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_data.path());
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelinctl"), arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    std::unique_ptr<TestMprisPlayerProcess> player(const QString &name, const QString &desktopEntry, const QString &title)
+    {
+        auto started = std::make_unique<TestMprisPlayerProcess>();
+        if (!started->start(name, desktopEntry) || !started->command(QStringLiteral("track %1\tBand\t200").arg(title)))
+            return nullptr;
+        return started;
+    }
+
+    void writeDesktopEntry(const QString &id, const QString &name)
+    {
+        QDir().mkpath(m_data.filePath(QStringLiteral("applications")));
+        QFile file(m_data.filePath(QStringLiteral("applications/%1.desktop").arg(id)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=true\n").arg(name).toUtf8());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private session bus of scripts/session.sh");
+        writeDesktopEntry(QStringLiteral("org.example.First"), QStringLiteral("First Player"));
+        writeDesktopEntry(QStringLiteral("org.example.Second"), QStringLiteral("Second Player"));
+        writeDesktopEntry(QStringLiteral("chromium"), QStringLiteral("Chromium Web Browser"));
+    }
+
+    void oneAnswerToWhatPlays_data()
+    {
+        // Whichever starts last is shown; a process without the history cannot tell, so one
+        // of the two orders shows any disagreement.
+        QTest::addColumn<bool>("secondStartsLast");
+        QTest::newRow("first, then second") << true;
+        QTest::newRow("second, then first") << false;
+    }
+
+    void oneAnswerToWhatPlays()
+    {
+        QFETCH(bool, secondStartsLast);
+        auto first = player(QStringLiteral("ctlfirst"), QStringLiteral("org.example.First"), QStringLiteral("One"));
+        auto second = player(QStringLiteral("ctlsecond"), QStringLiteral("org.example.Second"), QStringLiteral("Two"));
+        QVERIFY(first && second);
+
+        // The app's media service, with its own adapter stream.
+        FakePlatform platform;
+        DesktopEntryNames installed;
+        PlatformContext context = platform.context();
+        context.installedApplications = &installed;
+        context.resourceDirectory = qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/share/tavelin");
+        UniversalMedia app(context, nullptr);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(app.connected(), SlowProcessTimeout);
+
+        TestMprisPlayerProcess &early = secondStartsLast ? *first : *second;
+        TestMprisPlayerProcess &late = secondStartsLast ? *second : *first;
+        const QString lateBundle = secondStartsLast ? QStringLiteral("org.example.Second") : QStringLiteral("org.example.First");
+        const QString lateName = secondStartsLast ? QStringLiteral("Second Player") : QStringLiteral("First Player");
+        QVERIFY(early.command(QStringLiteral("play")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.snapshot() && app.snapshot()->playing, SlowProcessTimeout);
+        QVERIFY(late.command(QStringLiteral("play")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.snapshot().value_or(MediaSnapshot()).bundle, std::optional(lateBundle), SlowProcessTimeout);
+
+        const Output shown = tavelinctl({QStringLiteral("now-playing"), QStringLiteral("--json")});
+        QCOMPARE(shown.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(shown.out.toUtf8()).object().value(QStringLiteral("bundle")).toString(), lateBundle);
+        QVERIFY2(!shown.err.contains(QLatin1String("not following")), qPrintable(shown.err));
+
+        const Output sent = tavelinctl({QStringLiteral("send"), QStringLiteral("play-pause")});
+        QCOMPARE(sent.exitCode, 0);
+        QCOMPARE(sent.out.trimmed(), QStringLiteral("sent to ") + lateName);
+        QVERIFY(late.waitForCall(QStringLiteral("PlayPause")));
+        QVERIFY(!early.calls().contains(QStringLiteral("PlayPause")));
+        app.stop();
+    }
+
+    void withoutTheAppItSaysSo()
+    {
+        auto only = player(QStringLiteral("ctlalone"), QStringLiteral("org.example.First"), QStringLiteral("Alone"));
+        QVERIFY(only && only->command(QStringLiteral("play")));
+        const Output shown = tavelinctl({QStringLiteral("now-playing")});
+        QCOMPARE(shown.exitCode, 0);
+        QVERIFY2(shown.out.startsWith(QLatin1String("Alone")), qPrintable(shown.out));
+        QVERIFY2(shown.err.contains(QLatin1String("Tavelin is not following the players")), qPrintable(shown.err));
+        const Output sent = tavelinctl({QStringLiteral("send"), QStringLiteral("play-pause")});
+        QCOMPARE(sent.out.trimmed(), QStringLiteral("sent to First Player"));
+        QVERIFY(only->waitForCall(QStringLiteral("PlayPause")));
+    }
+
+    void instanceNameFindsItsDesktopEntry()
+    {
+        // Chromium publishes no DesktopEntry and adds its process to the bus name.
+        auto chromium = player(QStringLiteral("chromium.instance42"), QString(), QStringLiteral("Video"));
+        QVERIFY(chromium && chromium->command(QStringLiteral("play")));
+        const Output shown = tavelinctl({QStringLiteral("now-playing")});
+        QVERIFY2(shown.out.contains(QLatin1String("[Chromium Web Browser, playing]")), qPrintable(shown.out));
+    }
+};
+
+QTEST_GUILESS_MAIN(TavelinctlMediaTest)
+#include "tst_tavelinctlmedia.moc"
