@@ -184,6 +184,7 @@ void UniversalMedia::readStreamLine(const QByteArray &line)
     // A line that yields nothing clears the system state: that is how playback ends.
     m_systemSnapshot = MediaSnapshot::parse(line, clock().now());
     selectSource();
+    Q_EMIT systemReported();
 }
 
 void UniversalMedia::streamEnded()

@@ -80,6 +80,8 @@ public:
 
 Q_SIGNALS:
     void snapshotChanged();
+    // The adapter wrote a line: the system players' state is known.
+    void systemReported();
     void errorChanged();
     void connectedChanged();
     void artworkChanged();

@@ -5,6 +5,7 @@
 #include "DesktopDriver.h"
 #include "platform/linux/AtspiAccessibility.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -62,12 +63,21 @@ private:
         return std::nullopt;
     }
 
+    // Clicks where a person would: once the control has come to rest. While the card opens its
+    // content still glides into place and its shape still grows, so earlier clicks can miss.
     bool clickControl(const QString &name)
     {
-        std::optional<QRect> frame;
-        if (!QTest::qWaitFor([&] { return (frame = controlFrame(name)).has_value(); }, 10000))
-            return false;
-        return DesktopDriver::click(frame->center().x(), frame->center().y());
+        constexpr int RestMs = 200;
+        const QDeadlineTimer deadline(10000);
+        std::optional<QRect> frame = controlFrame(name);
+        while (!deadline.hasExpired()) {
+            QTest::qWait(RestMs);
+            const std::optional<QRect> later = controlFrame(name);
+            if (later && later == frame)
+                return DesktopDriver::click(frame->center().x(), frame->center().y());
+            frame = later;
+        }
+        return false;
     }
 
     QImage barPicture()

@@ -100,12 +100,13 @@ struct MediaSession
         bool reported = false;
         QObject context;
         media->start();
-        QObject::connect(media.get(), &UniversalMedia::snapshotChanged, &context, [&] { reported = true; });
+        // Browser record reads also change the snapshot; only the adapter knows the players.
+        QObject::connect(media.get(), &UniversalMedia::systemReported, &context, [&] { reported = true; });
         QObject::connect(media.get(), &UniversalMedia::errorChanged, &context, [&] { reported = true; });
         if (media->error())
             return;
         const QDeadlineTimer deadline(FirstReportTimeoutMs);
-        while (!reported && !deadline.hasExpired())
+        while ((!reported || media->readingBrowserRecord()) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
 };
