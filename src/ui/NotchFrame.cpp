@@ -29,22 +29,36 @@ QRectF targetCardRect(const NotchFrame &frame, bool expanded)
     return QRectF(QPointF((frame.panelSize.width() - size.width()) / 2, 0), size);
 }
 
-void paintShadow(QPainter &painter, const QPainterPath &card, double strength)
+void paintShadow(QPainter &painter, const QPainterPath &card, double strength, CachedLayer &cache)
 {
-    // A soft drop shadow from stacked translucent outlines, cheap enough to draw every frame.
-    constexpr int steps = 6;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (int i = steps; i >= 1; --i) {
-        const double spread = ShadowRadius * i / steps;
-        QPainterPathStroker stroker;
-        stroker.setWidth(spread * 2);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        const QPainterPath halo = stroker.createStroke(card).united(card).translated(0, ShadowOffset);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, strength * ShadowOpacity / steps));
-        painter.drawPath(halo);
-    }
-    painter.restore();
+    // A soft drop shadow from stacked translucent outlines. It only shows around the card, so
+    // the card itself is cut out of it; and it is kept between frames, as the glow redraws the
+    // card many times a second while the outline stays put.
+    const QRectF bounds = card.boundingRect().adjusted(-ShadowRadius, -ShadowRadius, ShadowRadius,
+                                                       ShadowRadius + ShadowOffset);
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5")
+                            .arg(bounds.x())
+                            .arg(bounds.y())
+                            .arg(bounds.width())
+                            .arg(bounds.height())
+                            .arg(std::lround(strength * 64));
+    cache.draw(painter, bounds, key, [&](QPainter &layer) {
+        constexpr int steps = 6;
+        layer.setRenderHint(QPainter::Antialiasing);
+        layer.setPen(Qt::NoPen);
+        for (int i = steps; i >= 1; --i) {
+            const double spread = ShadowRadius * i / steps;
+            QPainterPathStroker stroker;
+            stroker.setWidth(spread * 2);
+            stroker.setJoinStyle(Qt::RoundJoin);
+            const QPainterPath halo = stroker.createStroke(card).united(card).translated(0, ShadowOffset);
+            layer.setBrush(QColor::fromRgbF(0, 0, 0, float(strength * ShadowOpacity / steps)));
+            layer.drawPath(halo);
+        }
+        layer.setCompositionMode(QPainter::CompositionMode_Clear);
+        layer.setBrush(Qt::black);
+        layer.drawPath(card);
+    });
 }
 
 void paintIdleBar(QPainter &painter, const NotchFrame &frame, const QRectF &bar)
@@ -116,7 +130,7 @@ QRegion NotchFrame::hitRegion() const
     return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
-void paintNotch(QPainter &painter, const NotchFrame &frame)
+void paintNotch(QPainter &painter, const NotchFrame &frame, CachedLayer *shadowCache)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = frame.cardRect();
@@ -125,8 +139,10 @@ void paintNotch(QPainter &painter, const NotchFrame &frame)
     const QPainterPath outline = frame.cardPath();
 
     const double shadowStrength = frame.expanded ? std::clamp(frame.expansion, 0.0, 1.0) : 0.0;
-    if (shadowStrength > 0)
-        paintShadow(painter, outline, shadowStrength);
+    if (shadowStrength > 0) {
+        CachedLayer once;
+        paintShadow(painter, outline, shadowStrength, shadowCache ? *shadowCache : once);
+    }
 
     if (frame.expanded && frame.glass)
         frame.glass->paint(painter, card, frame.glassTime);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/NotchTheme.h"
+#include "ui/visuals/CachedLayer.h"
 #include "ui/visuals/GlassSurface.h"
 
 #include <QPainterPath>
@@ -43,6 +44,7 @@ struct NotchFrame
 };
 
 // Paints the card: the black bar or the expanded card, with its border and idle content.
-void paintNotch(QPainter &painter, const NotchFrame &frame);
+// `shadowCache` keeps the open card's shadow between frames.
+void paintNotch(QPainter &painter, const NotchFrame &frame, CachedLayer *shadowCache = nullptr);
 
 } // namespace Tavelin

@@ -65,7 +65,8 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     m_compactMusic->hide();
     // Clicks and drops on the strip belong to the notch underneath it.
     m_compactMusic->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(m_glassTimeline, &FrameTimeline::tick, this, qOverload<>(&QWidget::update));
+    // The glow moves inside the card only: the panel's margins keep their pixels.
+    connect(m_glassTimeline, &FrameTimeline::tick, this, [this] { update(frame().cardRect().toAlignedRect()); });
     setAcceptDrops(true);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -286,7 +287,7 @@ void NotchView::paintEvent(QPaintEvent *event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    paintNotch(painter, frame());
+    paintNotch(painter, frame(), &m_shadow);
     reportFrame(event->region());
 }
 

@@ -79,6 +79,7 @@ private:
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
+    CachedLayer m_shadow;
     QElapsedTimer m_opening; // from an expansion to its first frame
 };
 

@@ -335,12 +335,10 @@ private Q_SLOTS:
         QVERIFY(!near(at(-20), accent)); // before the top: the arc never runs counter-clockwise
     }
 
-    void ringGlidesWithFewFramesForSmallSteps()
+    void ringGlidesOnlyWhereTheArcVisiblyMoves()
     {
         FocusRing ring;
         ring.show();
-        ring.setProgress(1499, 1500, true);
-        QVERIFY(ring.isGliding());
         int frames = 0;
         struct PaintCounter : QObject
         {
@@ -354,10 +352,23 @@ private Q_SLOTS:
         } paints;
         paints.frames = &frames;
         ring.installEventFilter(&paints);
-        QTRY_VERIFY(!ring.isGliding());
-        // A second of a 25-minute countdown moves the arc's end by a third of a point.
-        QVERIFY2(frames <= 3, qPrintable(QString::number(frames)));
+        QTest::qWait(50);
+
+        // A second of a 25-minute countdown moves the arc's end by a third of a point: one frame.
+        frames = 0;
+        ring.setProgress(1499, 1500, true);
+        QVERIFY(!ring.isGliding());
+        QTest::qWait(1000);
+        QCOMPARE(frames, 1);
         QCOMPARE(ring.shownFraction(), 1499.0 / 1500);
+
+        // A new length glides over 0.8 s, at most 30 frames a second.
+        frames = 0;
+        ring.setProgress(900, 1500, true);
+        QVERIFY(ring.isGliding());
+        QTRY_VERIFY(!ring.isGliding());
+        QVERIFY2(frames > 1 && frames <= 25, qPrintable(QString::number(frames)));
+        QCOMPARE(ring.shownFraction(), 0.6);
     }
 
     void settingsSwitchesModules()

@@ -65,10 +65,17 @@ void FocusRing::setProgress(int remaining, int duration, bool animated)
         update();
         return;
     }
-    // Frames only where the arc's end moves by a visible step: a second of a long countdown
-    // is a fraction of a pixel, so its glide costs a frame or two, not thirty.
+    // Frames only where the arc's end moves by a visible step. A second of a long countdown
+    // moves it by a fraction of a point: that is drawn at once, with the new countdown text,
+    // rather than glided over frames no one could tell apart.
     m_glideFrom = m_shown;
     const double distance = std::abs(m_target - m_shown) * circumference();
+    if (distance < MinimumGlide) {
+        m_timer.stop();
+        m_shown = fraction;
+        update();
+        return;
+    }
     const int maxFrames = int(GlideSeconds * MaxFramesPerSecond);
     const int frames = std::clamp(int(std::ceil(distance / VisibleStep)), 1, maxFrames);
     m_glideClock.restart();

@@ -22,6 +22,8 @@ public:
     static constexpr double GlideSeconds = 0.8;
     // The smallest move of the arc's end worth a frame, in points.
     static constexpr double VisibleStep = 0.25;
+    // Moves shorter than this jump: gliding them would show nothing.
+    static constexpr double MinimumGlide = 1;
     static constexpr int MaxFramesPerSecond = 30;
 
     // `remaining` of `duration` seconds; glides there unless `animated` is false.
