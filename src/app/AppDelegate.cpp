@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 #include "platform/StatusItem.h"
+#include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
@@ -87,6 +88,7 @@ void AppDelegate::createPanel()
     m_panel = new NotchPanel;
     m_view = new NotchView(m_model, m_platform.appearance(), *m_platform.context().clock);
     m_view->environment()->setUrlOpener(m_platform.context().urlOpener);
+    m_view->environment()->setFileManager(m_platform.fileManager());
     connect(m_view, &NotchView::quitRequested, this, &AppDelegate::quit);
     m_panel->setView(m_view);
     m_view->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
 #include "platform/linux/DesktopUrlOpener.h"
+#include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
@@ -19,6 +20,7 @@ LinuxPlatform::LinuxPlatform()
     , m_sound(std::make_unique<CanberraSound>())
     , m_appearance(std::make_unique<PortalAppearance>())
     , m_urlOpener(std::make_unique<DesktopUrlOpener>())
+    , m_fileManager(std::make_unique<FreedesktopFileManager>(m_urlOpener.get()))
     , m_screens(std::make_unique<LinuxScreens>())
     , m_menus(std::make_unique<MenuTracker>())
     , m_statusBar(std::make_unique<TrayStatusBar>(m_screens.get()))

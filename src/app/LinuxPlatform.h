@@ -11,6 +11,7 @@ class CanberraSound;
 class DesktopEntryNames;
 class DesktopProcessApplications;
 class DesktopUrlOpener;
+class FreedesktopFileManager;
 class LinuxScreens;
 class MenuTracker;
 class PortalAppearance;
@@ -28,12 +29,14 @@ public:
     LinuxScreens *screens() const { return m_screens.get(); }
     MenuTracker *menus() const { return m_menus.get(); }
     PortalAppearance *appearance() const { return m_appearance.get(); }
+    FreedesktopFileManager *fileManager() const { return m_fileManager.get(); }
 
 private:
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<CanberraSound> m_sound;
     std::unique_ptr<PortalAppearance> m_appearance;
     std::unique_ptr<DesktopUrlOpener> m_urlOpener;
+    std::unique_ptr<FreedesktopFileManager> m_fileManager;
     std::unique_ptr<LinuxScreens> m_screens;
     std::unique_ptr<MenuTracker> m_menus;
     std::unique_ptr<TrayStatusBar> m_statusBar;

@@ -8,10 +8,11 @@ class QWidget;
 
 namespace Tavelin {
 
+class FileManager;
 class UrlOpener;
 
 // What the card's controls read from the card they sit in: its style, whether motion is
-// reduced and how to open a URL. Attached to the card's root widget
+// reduced, how to open a URL and how to reveal a file. Attached to the card's root widget
 // and found by walking up from any control; a control outside a card sees the defaults.
 class CardEnvironment : public QObject
 {
@@ -26,6 +27,9 @@ public:
 
     UrlOpener *urlOpener() const { return m_urlOpener; }
     void setUrlOpener(UrlOpener *opener) { m_urlOpener = opener; }
+    // Where "Show in File Manager" goes; null shows nothing.
+    FileManager *fileManager() const { return m_fileManager; }
+    void setFileManager(FileManager *manager) { m_fileManager = manager; }
 
     // Milliseconds an animation of `seconds` takes here: none under reduce motion.
     int animationMilliseconds(double seconds) const;
@@ -41,6 +45,7 @@ private:
     CardStyle m_style;
     bool m_reduceMotion = false;
     UrlOpener *m_urlOpener = nullptr;
+    FileManager *m_fileManager = nullptr;
 };
 
 } // namespace Tavelin
