@@ -10,6 +10,8 @@
 #include "platform/Preferences.h"
 #include "platform/SystemSound.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace Tavelin {
@@ -331,10 +333,14 @@ void Model::tick()
 
 void Model::add(const QList<QUrl> &urls)
 {
+    // A set of what is there already keeps a drop of thousands of files from taking
+    // quadratic time.
+    QSet<QUrl> present(m_files.cbegin(), m_files.cend());
     bool changed = false;
     for (const QUrl &url : urls) {
-        if (m_files.contains(url))
+        if (present.contains(url))
             continue;
+        present.insert(url);
         m_files.append(url);
         changed = true;
     }

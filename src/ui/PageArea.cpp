@@ -5,6 +5,8 @@
 #include "ui/pages/EmptyPage.h"
 #include "ui/pages/FocusPage.h"
 #include "ui/pages/ModuleSettingsPage.h"
+#include "ui/pages/ProjectsPage.h"
+#include "ui/pages/ShelfPage.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
@@ -49,6 +51,10 @@ QWidget *PageArea::build(const QString &page)
         return new EmptyPage(m_context, this);
     if (page == Pages::Focus)
         return new FocusPage(m_context, this);
+    if (page == Pages::Projects)
+        return new ProjectsPage(m_context, this);
+    if (page == Pages::Shelf)
+        return new ShelfPage(m_context, this);
     return new QWidget(this);
 }
 

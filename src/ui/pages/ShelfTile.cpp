@@ -1,0 +1,113 @@
+#include "ui/pages/ShelfTile.h"
+
+#include "ui/kit/CardEnvironment.h"
+#include "ui/kit/CardMenus.h"
+#include "ui/kit/FileIcons.h"
+#include "ui/kit/IconView.h"
+#include "ui/kit/TextLabel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+namespace Tavelin {
+
+ShelfTile::ShelfTile(QWidget *parent)
+    : RoundedTile(12, Tone::Foreground, 0.05, parent)
+    , m_icon(new IconView(IconSide, this))
+    , m_name(new TextLabel(QString(), TextStyle::of(10), Tone::Foreground, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(int(Padding), int(Padding), int(Padding), int(Padding));
+    column->setSpacing(8);
+    column->addWidget(m_icon, 0, Qt::AlignHCenter);
+    m_name->setFixedWidth(int(NameWidth));
+    m_name->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
+}
+
+QString ShelfTile::displayName(const QUrl &file)
+{
+    const QString name = file.fileName();
+    if (!name.isEmpty())
+        return name;
+    // A folder written with a trailing slash, or the root.
+    const QString path = QDir::cleanPath(file.toLocalFile());
+    const QString last = QDir(path).dirName();
+    return last.isEmpty() || last == QLatin1String(".") ? path : last;
+}
+
+void ShelfTile::bind(const QUrl &file)
+{
+    if (file == m_file)
+        return;
+    m_file = file;
+    m_name->setText(displayName(file));
+    m_icon->setIcon(FileIcons::forFile(file));
+    setAccessibleName(m_name->text());
+    setAccessibleDescription(file.toLocalFile());
+    setToolTip(file.toLocalFile());
+}
+
+QMimeData *ShelfTile::dragData() const
+{
+    auto *data = new QMimeData;
+    data->setUrls({m_file});
+    return data;
+}
+
+QMenu *ShelfTile::menu()
+{
+    if (m_menu)
+        return m_menu;
+    m_menu = new QMenu(this);
+    connect(m_menu->addAction(RevealText), &QAction::triggered, this, [this] { Q_EMIT revealRequested(m_file); });
+    connect(m_menu->addAction(RemoveText), &QAction::triggered, this, [this] { Q_EMIT removeRequested(m_file); });
+    return m_menu;
+}
+
+void ShelfTile::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *shown = menu();
+    CardMenus::prepare(shown, CardEnvironment::of(this).style());
+    shown->popup(event->globalPos());
+    event->accept();
+}
+
+void ShelfTile::mousePressEvent(QMouseEvent *event)
+{
+    // The press is the tile's: it may become a drag, and it is no press on the card.
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->position().toPoint();
+    event->accept();
+}
+
+void ShelfTile::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance()) {
+        RoundedTile::mouseMoveEvent(event);
+        return;
+    }
+    m_pressedAt.reset();
+    auto *drag = new QDrag(this);
+    drag->setMimeData(dragData());
+    const QSize side{int(IconSide), int(IconSide)};
+    drag->setPixmap(m_icon->icon().pixmap(side, devicePixelRatioF()));
+    drag->setHotSpot(QPoint(side.width() / 2, side.height() / 2));
+    // Copy or link only: whatever the target does, the item stays where it is, so the shelf's
+    // entry keeps pointing at it.
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+void ShelfTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedAt.reset();
+    RoundedTile::mouseReleaseEvent(event);
+}
+
+} // namespace Tavelin

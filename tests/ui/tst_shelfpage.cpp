@@ -1,0 +1,286 @@
+// The shelf page: the strip or the drop zone, adding with the dialog, dragging out, revealing
+// in the file manager and removing, and shelves that are long or hold odd items.
+#include "CardFixture.h"
+#include "FakeFileManager1.h"
+
+#include "platform/linux/FreedesktopFileManager.h"
+#include "platform/linux/MenuTracker.h"
+#include "ui/CardContent.h"
+#include "ui/PageArea.h"
+#include "ui/kit/CardEnvironment.h"
+#include "ui/kit/CardScrollArea.h"
+#include "ui/kit/IconView.h"
+#include "ui/kit/LazyList.h"
+#include "ui/kit/RoundedTile.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/pages/ShelfFileDialog.h"
+#include "ui/pages/ShelfPage.h"
+#include "ui/pages/ShelfTile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tavelin;
+using namespace Tavelin::Testing;
+
+namespace {
+
+// A card on the shelf page with real files in a folder of its own.
+class ShelfCard
+{
+public:
+    ShelfCard()
+    {
+        card.model->setManualSelection(true);
+        card.model->setSelected(Pages::Shelf);
+        card.expand();
+    }
+
+    QUrl file(const QString &name, bool folder = false)
+    {
+        const QString path = card.platform.directory.filePath(name);
+        if (folder) {
+            QDir().mkpath(path);
+        } else {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+        }
+        return QUrl::fromLocalFile(path);
+    }
+
+    ShelfPage *page() const { return qobject_cast<ShelfPage *>(card.view->content()->pageArea()->page(Pages::Shelf)); }
+
+    // The files the strip shows, in its order.
+    QList<QUrl> shown() const
+    {
+        QList<QUrl> urls;
+        for (const QString &key : page()->list()->keys())
+            urls.append(QUrl(key));
+        return urls;
+    }
+
+    // Runs a tile's context-menu entry as a person would pick it.
+    void pick(const QUrl &file, const QString &entry)
+    {
+        QMenu *menu = page()->tileFor(file)->menu();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry)
+                action->trigger();
+        }
+        QApplication::processEvents();
+    }
+
+    CardFixture card;
+};
+
+} // namespace
+
+class ShelfPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyShelfShowsTheDropZone()
+    {
+        ShelfCard shelf;
+        QVERIFY(shelf.page()->dropZone()->isVisible());
+        QVERIFY(!shelf.page()->strip()->isVisible());
+        const QStringList texts = shelf.card.visibleTexts();
+        for (const char *text : {"A place between places.", "Drop files here. Drag them out when you\u2019re ready.",
+                                 "Drop something here"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        QVERIFY(shelf.card.control(QStringLiteral("Add files")));
+
+        shelf.card.model->add({shelf.file(QStringLiteral("a.txt"))});
+        QVERIFY(!shelf.page()->dropZone()->isVisible());
+        QVERIFY(shelf.page()->strip()->isVisible());
+        shelf.pick(shelf.shown().first(), ShelfTile::RemoveText);
+        QVERIFY(shelf.page()->dropZone()->isVisible());
+        QVERIFY(!shelf.page()->strip()->isVisible());
+    }
+
+    // The shelf's rules as the strip shows them: no doubles, new items at the end, folders
+    // like files, and an item removed and added again goes to the end.
+    void stripFollowsTheShelf()
+    {
+        ShelfCard shelf;
+        const QUrl a = shelf.file(QStringLiteral("a.txt"));
+        const QUrl b = shelf.file(QStringLiteral("b.txt"));
+        const QUrl c = shelf.file(QStringLiteral("c.txt"));
+        const QUrl folder = shelf.file(QStringLiteral("Folder"), true);
+
+        shelf.card.model->dropFiles({a});
+        shelf.card.model->dropFiles({a});
+        QCOMPARE(shelf.shown(), QList<QUrl>{a});
+        shelf.card.model->dropFiles({b, a, folder, b});
+        QCOMPARE(shelf.shown(), (QList<QUrl>{a, b, folder}));
+        shelf.pick(a, ShelfTile::RemoveText);
+        QCOMPARE(shelf.shown(), (QList<QUrl>{b, folder}));
+        shelf.card.model->add({c, a});
+        QCOMPARE(shelf.shown(), (QList<QUrl>{b, folder, c, a}));
+        QCOMPARE(shelf.page()->tileFor(folder)->nameLabel()->text(), QStringLiteral("Folder"));
+        QVERIFY(!shelf.page()->tileFor(folder)->iconView()->icon().isNull());
+    }
+
+    void addFilesDialog_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    // One modal dialog for files and folders together; while it is up the card neither
+    // opens nor closes.
+    void addFilesDialog()
+    {
+        QFETCH(bool, confirm);
+        ShelfCard shelf;
+        const QUrl kept = shelf.file(QStringLiteral("kept.txt"));
+        shelf.card.model->add({kept});
+        const QUrl report = shelf.file(QStringLiteral("report.pdf"));
+        const QUrl folder = shelf.file(QStringLiteral("Photos"), true);
+        const QUrl notes = shelf.file(QStringLiteral("notes.md"));
+        MenuTracker tracker;
+
+        QVERIFY(shelf.card.click(QStringLiteral("Add files")));
+        auto *dialog = qobject_cast<ShelfFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog, shelf.page()->dialog());
+        QVERIFY(tracker.modalWindowActive());
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFiles);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+
+        // A second press brings the same dialog forward.
+        QVERIFY(shelf.card.click(QStringLiteral("Add files")));
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+
+        // Picked one after the other with Ctrl held.
+        dialog->setDirectory(shelf.card.platform.directory.path());
+        auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        auto *files = qobject_cast<QFileSystemModel *>(view->model());
+        QVERIFY(files);
+        QTRY_VERIFY(files->rowCount(view->rootIndex()) >= 4);
+        for (const QUrl &picked : {notes, folder, report})
+            view->selectionModel()->select(files->index(picked.toLocalFile()),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (confirm)
+            dialog->accept();
+        else
+            dialog->reject();
+        QTRY_VERIFY(!shelf.page()->dialog());
+        QVERIFY(!tracker.modalWindowActive());
+        QCOMPARE(shelf.shown(), confirm ? (QList<QUrl>{kept, notes, folder, report}) : QList<QUrl>{kept});
+    }
+
+    void dragCarriesExactlyTheFileUrl()
+    {
+        ShelfCard shelf;
+        const QUrl file = shelf.file(QStringLiteral("Caf\u00e9 #1.txt"));
+        shelf.card.model->add({file});
+        const std::unique_ptr<QMimeData> data(shelf.page()->tileFor(file)->dragData());
+        QCOMPARE(data->formats(), QStringList{QStringLiteral("text/uri-list")});
+        QCOMPARE(data->urls(), QList<QUrl>{file});
+        QCOMPARE(shelf.shown(), QList<QUrl>{file}); // dragging out leaves the item on the shelf
+    }
+
+    // The tile's menu pauses hovering while it is open, and its first entry reaches the file
+    // manager with the item's URL.
+    void showInFileManagerReachesTheFileManager()
+    {
+        FakeFileManager1 fileManager;
+        QVERIFY(fileManager.registered());
+        MenuTracker tracker;
+        ShelfCard shelf;
+        FreedesktopFileManager manager(&shelf.card.platform.urlOpener);
+        shelf.card.view->environment()->setFileManager(&manager);
+        const QUrl file = shelf.file(QStringLiteral("report.pdf"));
+        shelf.card.model->add({file});
+
+        ShelfTile *tile = shelf.page()->tileFor(file);
+        QContextMenuEvent press(QContextMenuEvent::Mouse, tile->rect().center(), tile->mapToGlobal(tile->rect().center()));
+        QApplication::sendEvent(tile, &press);
+        QMenu *menu = tile->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(tracker.tracking());
+        QStringList entries;
+        for (const QAction *action : menu->actions())
+            entries.append(action->text());
+        QCOMPARE(entries, (QStringList{QStringLiteral("Show in File Manager"), QStringLiteral("Remove from shelf")}));
+        menu->close();
+        QTRY_VERIFY(!tracker.tracking());
+
+        QSignalSpy called(&fileManager, &FakeFileManager1::called);
+        shelf.pick(file, ShelfTile::RevealText);
+        QVERIFY(called.wait());
+        QCOMPARE(fileManager.calls.first().uris, QStringList{file.toString(QUrl::FullyEncoded)});
+        QCOMPARE(shelf.shown(), QList<QUrl>{file});
+    }
+
+    void longNamesStayOneLineWithin85Points()
+    {
+        ShelfCard shelf;
+        const QUrl file = shelf.file(QStringLiteral("A rather long name for a quarterly report, final version.pdf"));
+        const QUrl broken = shelf.file(QStringLiteral("two\nlines.txt"));
+        shelf.card.model->add({file, broken});
+        for (const QUrl &each : {file, broken}) {
+            TextLabel *name = shelf.page()->tileFor(each)->nameLabel();
+            QCOMPARE(name->width(), 85);
+            const QStringList lines = name->visibleLines(name->width());
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(name->height(), name->sizeHint().height());
+        }
+        QVERIFY(shelf.page()->tileFor(file)->nameLabel()->visibleLines(85).first().endsWith(QChar(0x2026)));
+    }
+
+    // Items stay until removed, whatever happened to them meanwhile.
+    void itemsThatAreGoneStayUntilRemoved()
+    {
+        ShelfCard shelf;
+        const QUrl file = shelf.file(QStringLiteral("draft.txt"));
+        const QUrl locked = shelf.file(QStringLiteral("Private"), true);
+        QFile::setPermissions(locked.toLocalFile(), QFileDevice::Permissions());
+        shelf.card.model->add({file, locked, QUrl::fromLocalFile(QStringLiteral("/nowhere/at all.txt"))});
+        QVERIFY(QFile::remove(file.toLocalFile()));
+        shelf.card.model->add({shelf.file(QStringLiteral("later.txt"))});
+
+        QCOMPARE(shelf.shown().size(), 4);
+        QCOMPARE(shelf.page()->tileFor(file)->nameLabel()->text(), QStringLiteral("draft.txt"));
+        QVERIFY(!shelf.page()->tileFor(file)->iconView()->icon().isNull());
+        shelf.pick(file, ShelfTile::RemoveText);
+        shelf.pick(locked, ShelfTile::RemoveText);
+        QCOMPARE(shelf.shown().size(), 2);
+        QFile::setPermissions(locked.toLocalFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void tenThousandItemsBuildOnlyTheTilesInView()
+    {
+        ShelfCard shelf;
+        QList<QUrl> files;
+        for (int index = 0; index < 10000; ++index)
+            files.append(QUrl::fromLocalFile(QStringLiteral("/shelf/item %1.txt").arg(index)));
+        shelf.card.model->dropFiles(files);
+        QCOMPARE(shelf.shown(), files);
+        LazyList *list = shelf.page()->list();
+        QVERIFY2(list->builtItems() <= 8, qPrintable(QString::number(list->builtItems())));
+
+        QScrollBar *bar = shelf.page()->strip()->activeScrollBar();
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        QVERIFY(shelf.page()->tileFor(files.last()));
+        QVERIFY(!shelf.page()->tileFor(files.first()));
+        QVERIFY2(list->builtItems() <= 8, qPrintable(QString::number(list->builtItems())));
+    }
+};
+
+QTEST_MAIN(ShelfPageTest)
+#include "tst_shelfpage.moc"
