@@ -1,6 +1,10 @@
 #include "CardState.h"
+#include "FakePlatform.h"
 #include "ShotOptions.h"
 #include "ShotRenderer.h"
+#include "codex/CodexProjects.h"
+#include "core/Model.h"
+#include "platform/ManualClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +29,7 @@ private Q_SLOTS:
     void cardStateRefusesWrongTypes_data();
     void cardStateRefusesWrongTypes();
     void cardStateReadsEverySection();
+    void cardStateCodexStandsInForTheDatabase();
     void commandLineRendersTheCardFromAState();
 };
 
@@ -164,6 +169,19 @@ void TestShot::cardStateRefusesWrongTypes_data()
     QTest::newRow("media list") << QByteArray(R"({"media": []})") << QStringLiteral("\"media\" must be an object");
     QTest::newRow("missing artwork") << QByteArray(R"({"media": {"title": "T", "artwork": "nowhere.png"}})")
                                      << QStringLiteral("cannot read the artwork file");
+    QTest::newRow("codex list") << QByteArray(R"({"codex": []})") << QStringLiteral("\"codex\" must be an object");
+    QTest::newRow("codex projects not a list") << QByteArray(R"({"codex": {"projects": {}}})")
+                                               << QStringLiteral("\"codex.projects\" must be a list of projects");
+    QTest::newRow("codex project not an object") << QByteArray(R"({"codex": {"projects": ["a"]}})")
+                                                 << QStringLiteral("\"codex.projects[0]\" must be an object");
+    QTest::newRow("codex project without a name")
+        << QByteArray(R"({"codex": {"projects": [{"id": "a"}]}})")
+        << QStringLiteral("\"codex.projects[0].id\" and \"codex.projects[0].name\" are required");
+    QTest::newRow("codex title of a wrong type")
+        << QByteArray(R"({"codex": {"projects": [{"id": "a", "name": "A", "threadTitle": 3}]}})")
+        << QStringLiteral("\"codex.projects[0].threadTitle\" must be a string");
+    QTest::newRow("codex error of a wrong type") << QByteArray(R"({"codex": {"error": false}})")
+                                                 << QStringLiteral("\"codex.error\" must be a string");
 }
 
 void TestShot::cardStateRefusesWrongTypes()
@@ -193,6 +211,34 @@ void TestShot::cardStateReadsEverySection()
     QCOMPARE(state->shelf, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt"))});
     QCOMPARE(state->media->title, QStringLiteral("Song"));
     QCOMPARE(state->media->duration, 200.0);
+}
+
+// The projects and message of a state are shown through the project list's preview, and
+// opening the card reads no database over them.
+void TestShot::cardStateCodexStandsInForTheDatabase()
+{
+    QString error;
+    const std::optional<CardState> state = CardState::parse(R"({"pinnedCodexProjects": ["b"], "codex": {
+        "error": "Codex is busy. Please refresh.",
+        "projects": [{"id": "a", "name": "Alpha", "path": "/w/a", "threadID": "t1", "threadTitle": "Chat"},
+                     {"id": "b", "name": "Beta"}]}})",
+                                                            QString(), &error);
+    QVERIFY2(state, qPrintable(error));
+
+    Testing::FakePlatform platform;
+    state->writePreferences(*platform.preferences);
+    Model model(platform.context());
+    ManualClock clock;
+    state->apply(model, clock);
+    model.setExpanded(true);
+
+    const QList<CodexProject> expected = {
+        {QStringLiteral("a"), QStringLiteral("Alpha"), QStringLiteral("/w/a"), QStringLiteral("t1"), QStringLiteral("Chat")},
+        {QStringLiteral("b"), QStringLiteral("Beta"), QString(), std::nullopt, std::nullopt}};
+    QCOMPARE(model.codex()->projects(), expected);
+    QCOMPARE(model.codex()->error(), QStringLiteral("Codex is busy. Please refresh."));
+    QCOMPARE(model.codex()->pinned(), QStringList{QStringLiteral("b")});
+    QVERIFY(!model.codex()->refreshing());
 }
 
 void TestShot::commandLineRendersTheCardFromAState()

@@ -1,5 +1,6 @@
 #include "CardState.h"
 
+#include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
 #include "platform/ManualClock.h"
@@ -144,6 +145,57 @@ std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString 
     return snapshot;
 }
 
+std::optional<CodexProject> readProject(const QJsonValue &value, int index, QString *error)
+{
+    const QString prefix = QStringLiteral("codex.projects[%1].").arg(index);
+    if (!value.isObject()) {
+        *error = QStringLiteral("\"codex.projects[%1]\" must be an object").arg(index);
+        return std::nullopt;
+    }
+    Reader read(value.toObject(), prefix);
+    const std::optional<QString> id = read.string(QStringLiteral("id"));
+    const std::optional<QString> name = read.string(QStringLiteral("name"));
+    CodexProject project;
+    project.path = read.string(QStringLiteral("path")).value_or(QString());
+    project.threadID = read.string(QStringLiteral("threadID"));
+    project.threadTitle = read.string(QStringLiteral("threadTitle"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+    if (!id || !name) {
+        *error = QStringLiteral("\"%1id\" and \"%1name\" are required").arg(prefix);
+        return std::nullopt;
+    }
+    project.id = *id;
+    project.name = *name;
+    return project;
+}
+
+std::optional<CardState::Codex> readCodex(const QJsonObject &object, QString *error)
+{
+    Reader read(object, QStringLiteral("codex."));
+    CardState::Codex codex;
+    codex.error = read.string(QStringLiteral("error"));
+    const QJsonValue projects = object.value(QStringLiteral("projects"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+    if (!projects.isUndefined() && !projects.isArray()) {
+        *error = QStringLiteral("\"codex.projects\" must be a list of projects");
+        return std::nullopt;
+    }
+    const QJsonArray list = projects.toArray();
+    for (int index = 0; index < list.size(); ++index) {
+        const std::optional<CodexProject> project = readProject(list.at(index), index, error);
+        if (!project)
+            return std::nullopt;
+        codex.projects.append(*project);
+    }
+    return codex;
+}
+
 } // namespace
 
 std::optional<CardState> CardState::parse(const QByteArray &json, const QString &baseDirectory, QString *error)
@@ -178,6 +230,7 @@ std::optional<CardState> CardState::parse(const QByteArray &json, const QString 
     const std::optional<QStringList> shelf = read.strings(QStringLiteral("shelf"));
     const std::optional<QJsonObject> timer = read.object(QStringLiteral("timer"));
     const std::optional<QJsonObject> media = read.object(QStringLiteral("media"));
+    const std::optional<QJsonObject> codex = read.object(QStringLiteral("codex"));
     if (read.failed()) {
         *error = read.error();
         return std::nullopt;
@@ -204,6 +257,11 @@ std::optional<CardState> CardState::parse(const QByteArray &json, const QString 
     if (media) {
         state.media = readMedia(*media, baseDirectory, error);
         if (!state.media)
+            return std::nullopt;
+    }
+    if (codex) {
+        state.codex = readCodex(*codex, error);
+        if (!state.codex)
             return std::nullopt;
     }
     return state;
@@ -244,6 +302,8 @@ void CardState::apply(Model &model, ManualClock &clock) const
         snapshot.timestamp = clock.now();
         model.media()->setSnapshot(snapshot);
     }
+    if (codex)
+        model.codex()->preview(codex->projects, codex->error);
     if (selected) {
         model.setManualSelection(true);
         model.setSelected(*selected);

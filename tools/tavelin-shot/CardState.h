@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codex/CodexProject.h"
 #include "media/MediaSnapshot.h"
 
 #include <QJsonObject>
@@ -26,7 +27,13 @@ class Preferences;
 //     "timer": { "minutes": 25, "elapsed": 300, "running": true },
 //     "shelf": ["/home/me/report.pdf"],
 //     "media": { "title": "…", "artist": "…", "bundle": "org.gnome.Rhythmbox3", "playing": true,
-//                "duration": 243, "elapsed": 61, "rate": 1, "artwork": "cover.jpg" } }
+//                "duration": 243, "elapsed": 61, "rate": 1, "artwork": "cover.jpg" },
+//     "codex": { "projects": [ { "id": "p1", "name": "…", "path": "/home/me/p1",
+//                                "threadID": "…", "threadTitle": "…" } ],
+//                "error": "Codex is busy. Please refresh." } }
+//
+// A "codex" section replaces Codex's database for the picture: its projects (id and name
+// required) and message are shown, and nothing is read.
 struct CardState
 {
     struct Timer
@@ -39,8 +46,15 @@ struct CardState
     QJsonObject preferences; // the stored settings, as the preferences file holds them
     std::optional<QString> selected;
     std::optional<Timer> timer;
+    struct Codex
+    {
+        QList<CodexProject> projects;
+        std::optional<QString> error;
+    };
+
     QList<QUrl> shelf;
     std::optional<MediaSnapshot> media;
+    std::optional<Codex> codex;
     QJsonObject raw; // the whole object, for the services' own sections
 
     // Relative paths (shelf files, artwork) are read against `baseDirectory`.
@@ -48,7 +62,7 @@ struct CardState
 
     // Before the model exists: what it reads at start.
     void writePreferences(Preferences &preferences) const;
-    // After: the page, the timer (moving `clock`), the shelf and the media snapshot.
+    // After: the page, the timer (moving `clock`), the shelf, the media snapshot and Codex.
     void apply(Model &model, ManualClock &clock) const;
 };
 
