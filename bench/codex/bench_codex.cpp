@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <time.h>
 #include <memory>
 #include <optional>
@@ -143,9 +144,10 @@ double milliseconds(qint64 nanoseconds)
     return double(nanoseconds) / 1e6;
 }
 
-// Runs the event loop from refresh() until the result is published and one more tick has
-// passed, so that the time spent publishing counts towards the longest gap as well.
-Sample timedRefresh(CodexProjects &projects)
+// Runs the event loop from `start` until it calls `done` and one more tick has passed, so that
+// the time spent handing the result over counts towards the longest gap as well. `start` gets
+// a context object for its connections.
+Sample timedUntilDone(const std::function<void(QObject *context, std::function<void()> done)> &start)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -156,8 +158,7 @@ Sample timedRefresh(CodexProjects &projects)
     qint64 lastTickCpu = 0;
     qint64 longestGap = 0;
     qint64 longestBusy = 0;
-    std::optional<qint64> published;
-    QObject::connect(&projects, &CodexProjects::refreshed, &loop, [&] { published = clock.nsecsElapsed(); });
+    std::optional<qint64> finished;
     QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
         const qint64 nowCpu = mainThreadCpuNanoseconds();
@@ -165,7 +166,7 @@ Sample timedRefresh(CodexProjects &projects)
         longestBusy = std::max(longestBusy, nowCpu - lastTickCpu);
         lastTick = now;
         lastTickCpu = nowCpu;
-        if (published || now > RefreshLimitMilliseconds * 1'000'000)
+        if (finished || now > RefreshLimitMilliseconds * 1'000'000)
             loop.quit();
     });
 
@@ -173,44 +174,26 @@ Sample timedRefresh(CodexProjects &projects)
     lastTickCpu = mainThreadCpuNanoseconds();
     clock.start();
     ticker.start();
-    projects.refresh();
+    start(&loop, [&] { finished = clock.nsecsElapsed(); });
     loop.exec();
-    return {published ? std::optional(milliseconds(*published)) : std::nullopt, milliseconds(longestBusy),
+    return {finished ? std::optional(milliseconds(*finished)) : std::nullopt, milliseconds(longestBusy),
             milliseconds(longestGap), double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
 }
 
-// Opens the first project in the background and notes, as timedRefresh does, the longest time
-// the main thread was kept from its event loop until the answer came.
+Sample timedRefresh(CodexProjects &projects)
+{
+    return timedUntilDone([&projects](QObject *context, std::function<void()> done) {
+        QObject::connect(&projects, &CodexProjects::refreshed, context, done);
+        projects.refresh();
+    });
+}
+
+// Opens the first project in the background, as a row of the projects page does.
 Sample timedOpen(CodexProjects &projects)
 {
-    QEventLoop loop;
-    QElapsedTimer clock;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    qint64 lastTick = 0;
-    qint64 lastTickCpu = 0;
-    qint64 longestGap = 0;
-    qint64 longestBusy = 0;
-    std::optional<qint64> answered;
-    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        const qint64 nowCpu = mainThreadCpuNanoseconds();
-        longestGap = std::max(longestGap, now - lastTick);
-        longestBusy = std::max(longestBusy, nowCpu - lastTickCpu);
-        lastTick = now;
-        lastTickCpu = nowCpu;
-        if (answered || now > RefreshLimitMilliseconds * 1'000'000)
-            loop.quit();
+    return timedUntilDone([&projects](QObject *context, std::function<void()> done) {
+        projects.openLater(projects.projects().first(), context, [done](bool) { done(); });
     });
-    const std::clock_t cpuStart = std::clock();
-    lastTickCpu = mainThreadCpuNanoseconds();
-    clock.start();
-    ticker.start();
-    projects.openLater(projects.projects().first(), &loop, [&](bool) { answered = clock.nsecsElapsed(); });
-    loop.exec();
-    return {answered ? std::optional(milliseconds(*answered)) : std::nullopt, milliseconds(longestBusy),
-            milliseconds(longestGap), double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC};
 }
 
 // The statement straight on the file, without the copy, stopped at the limit.

@@ -5,6 +5,7 @@
 // threads, whose work counts too). On a busy machine wall time mostly measures the wait for a
 // core, so the goal is checked against CPU time; the load average is printed alongside.
 
+#include "../support/ProcessStats.h"
 #include "theme/NotchTheme.h"
 #include "ui/visuals/CompactMusicFrame.h"
 #include "ui/visuals/GlassSurface.h"
@@ -17,14 +18,13 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <QFile>
-
 #include <algorithm>
 #include <ctime>
 #include <functional>
 #include <vector>
 
 using namespace Tavelin;
+using Tavelin::Bench::loadAverage;
 
 namespace {
 
@@ -46,14 +46,6 @@ double processCpuMs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll().split(' ').value(0));
 }
 
 // Draws `frames` successive frames 1/30 s of phase apart into a fresh transparent image each,

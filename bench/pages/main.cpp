@@ -11,6 +11,7 @@
 // Run it in the test session (scripts/session.sh) to draw through X11; without a display it
 // draws offscreen.
 
+#include "../support/ProcessStats.h"
 #include "FakePlatform.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 #include <QTextStream>
 #include <QTimer>
@@ -37,6 +37,7 @@
 #include <memory>
 
 using namespace Tavelin;
+using Tavelin::Bench::loadAverage;
 using Tavelin::Testing::FakePlatform;
 
 namespace {
@@ -57,14 +58,6 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("unknown");
-    return QString::fromLatin1(file.readAll().split(' ').value(0));
 }
 
 Sample timed(const std::function<void()> &work)

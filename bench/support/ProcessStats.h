@@ -70,4 +70,14 @@ inline QList<qint64> descendants(qint64 pid)
     return result;
 }
 
+// The system's load average over the last minute, as /proc/loadavg has it: on a busy machine
+// wall times mostly measure the wait for a core, so benchmarks print it beside them.
+inline QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll().split(' ').value(0));
+}
+
 } // namespace Tavelin::Bench

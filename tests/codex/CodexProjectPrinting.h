@@ -6,7 +6,7 @@
 
 namespace Tavelin {
 
-// Readable QCOMPARE failures for project lists.
+// Readable QCOMPARE failures for project lists, and their ids.
 inline char *toString(const CodexProject &project)
 {
     const auto optional = [](const std::optional<QString> &text) {
@@ -16,6 +16,15 @@ inline char *toString(const CodexProject &project)
                                     .arg(project.id, project.name, project.path, optional(project.threadID),
                                          optional(project.threadTitle));
     return QTest::toString(description);
+}
+
+// The ids of a list of projects, in order: what tests of the list's order compare.
+inline QStringList idsOf(const QList<CodexProject> &projects)
+{
+    QStringList ids;
+    for (const CodexProject &project : projects)
+        ids.append(project.id);
+    return ids;
 }
 
 } // namespace Tavelin

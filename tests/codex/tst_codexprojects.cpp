@@ -28,13 +28,6 @@ CodexProject withId(const char *id)
     return project;
 }
 
-QStringList ids(const QList<CodexProject> &projects)
-{
-    QStringList result;
-    for (const CodexProject &project : projects)
-        result.append(project.id);
-    return result;
-}
 
 // Asks for a refresh and waits until its result is published.
 bool refreshNow(CodexProjects &codex)
@@ -164,7 +157,7 @@ void TestCodexProjects::refreshesAskedDuringAReadRunOnceAfterIt()
     QTRY_VERIFY(!codex.refreshing());
     QCOMPARE(refreshed.size(), 2); // the read under way, then one more for both requests
     QCOMPARE(refreshingChanged.size(), 2); // on once, off once
-    QCOMPARE(ids(codex.projects()),
+    QCOMPARE(idsOf(codex.projects()),
              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
 }
 
@@ -189,7 +182,7 @@ void TestCodexProjects::openOutranksAnEarlierRead()
     QCOMPARE(refreshed.size(), 2); // open's read and the last one: the earlier one was dropped
     QCOMPARE(errorChanged.size(), 1);
     QCOMPARE(codex.error(), std::nullopt);
-    QCOMPARE(ids(codex.projects()), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
+    QCOMPARE(idsOf(codex.projects()), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta")}));
 }
 
 void TestCodexProjects::destroyingDuringAReadIsSafe()
@@ -213,7 +206,7 @@ void TestCodexProjects::pinsKeepTheirOrderAcrossRestarts()
         codex.toggle(withId("beta"));
         codex.toggle(withId("alpha"));
         QCOMPARE(codex.pinned(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
-        QCOMPARE(ids(codex.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+        QCOMPARE(idsOf(codex.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
     }
 
     m_platform->reloadPreferences();
@@ -223,7 +216,7 @@ void TestCodexProjects::pinsKeepTheirOrderAcrossRestarts()
     QCOMPARE(restarted.pinned(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
     QVERIFY(restarted.favorites().isEmpty()); // nothing read yet
     QVERIFY(refreshNow(restarted));
-    QCOMPARE(ids(restarted.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
+    QCOMPARE(idsOf(restarted.favorites()), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha")}));
 
     restarted.toggle(withId("beta"));
     QCOMPARE(restarted.pinned(), QStringList{QStringLiteral("alpha")});
@@ -238,7 +231,7 @@ void TestCodexProjects::vanishedPinStaysPinned()
     codex.setPinned({QStringLiteral("gone"), QStringLiteral("alpha")});
     QVERIFY(refreshNow(codex));
 
-    QCOMPARE(ids(codex.favorites()), QStringList{QStringLiteral("alpha")});
+    QCOMPARE(idsOf(codex.favorites()), QStringList{QStringLiteral("alpha")});
     QCOMPARE(codex.pinned(), (QStringList{QStringLiteral("gone"), QStringLiteral("alpha")}));
 
     codex.toggle(withId("gone"));

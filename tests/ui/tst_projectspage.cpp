@@ -2,6 +2,7 @@
 // card, and what a hostile database can put in its rows.
 #include "CardFixture.h"
 #include "CodexFixture.h"
+#include "CodexProjectPrinting.h"
 
 #include "codex/CodexProjects.h"
 #include "platform/Preferences.h"
@@ -41,13 +42,6 @@ QStringList names(std::initializer_list<const char *> list)
     return result;
 }
 
-QStringList ids(const QList<CodexProject> &projects)
-{
-    QStringList result;
-    for (const CodexProject &each : projects)
-        result.append(each.id);
-    return result;
-}
 
 // A card showing the projects page over a Codex database in the fixture's folder.
 class ProjectsCard
@@ -129,7 +123,7 @@ private Q_SLOTS:
         QList<CodexProject> projects;
         for (const QString &id : store)
             projects.append(project(id.toUtf8().constData()));
-        QCOMPARE(ids(ProjectsPage::displayed(projects, pinned)), shown);
+        QCOMPARE(idsOf(ProjectsPage::displayed(projects, pinned)), shown);
     }
 
     void rowsShowNameAndLatestChat()
@@ -171,10 +165,10 @@ private Q_SLOTS:
             codex.addProject("gamma", "Gamma", 2);
         }
         QVERIFY(card.open());
-        QCOMPARE(ids(card.page()->shownProjects()), names({"alpha", "beta", "gamma"}));
+        QCOMPARE(idsOf(card.page()->shownProjects()), names({"alpha", "beta", "gamma"}));
 
         QTest::mouseClick(card.row(QStringLiteral("Gamma"))->pinButton(), Qt::LeftButton);
-        QCOMPARE(ids(card.page()->shownProjects()), names({"gamma", "alpha", "beta"}));
+        QCOMPARE(idsOf(card.page()->shownProjects()), names({"gamma", "alpha", "beta"}));
         SymbolButton *pin = card.row(QStringLiteral("Gamma"))->pinButton();
         QCOMPARE(pin->symbol(), QStringLiteral("pin.fill"));
         QCOMPARE(pin->tone(), Tone::Accent);
@@ -185,7 +179,7 @@ private Q_SLOTS:
 
         // Unpinning puts it back in its place in the store's order.
         QTest::mouseClick(card.row(QStringLiteral("Gamma"))->pinButton(), Qt::LeftButton);
-        QCOMPARE(ids(card.page()->shownProjects()), names({"alpha", "beta", "gamma"}));
+        QCOMPARE(idsOf(card.page()->shownProjects()), names({"alpha", "beta", "gamma"}));
         QCOMPARE(card.row(QStringLiteral("Gamma"))->pinButton()->toolTip(), QStringLiteral("Pin project"));
     }
 
