@@ -12,9 +12,10 @@ packages=(
   # run: fonts, icons, sounds, perl for the media adapter
   fonts-material-design-icons-iconfont fonts-inter fonts-quicksand fonts-jetbrains-mono
   adwaita-icon-theme sound-theme-freedesktop libcanberra0 perl
-  # test environment: virtual screen, compositor, window manager, session bus, accessibility bus
+  # test environment: virtual screen, compositor, window manager, session bus, accessibility bus,
+  # python3 for the tour's Codex database
   xvfb xauth xcompmgr openbox xdotool x11-utils x11-apps imagemagick
-  dbus dbus-x11 at-spi2-core
+  dbus dbus-x11 at-spi2-core python3
   # a real top panel and toolkit applications for the desktop tests
   xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
   # benchmarks and sanitizers

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts Tavelin from a build tree. On a desktop it simply runs the app. With no display it
 # gives a short tour on a virtual screen instead: it starts the app there, plays a track on a
-# test player, rests the pointer on the bar and takes it away again, and saves screenshots
-# under out/tour/.
+# test player, rests the pointer on the bar, visits the projects of a small Codex database and
+# the shelf (filled through its "Add files" dialog), takes the pointer away again, and saves
+# screenshots under out/tour/.
 set -uo pipefail
 
 build_dir="${1:-build/release}"
@@ -28,6 +29,9 @@ tour() {
   wallpaper=$!
   sleep 1.5
   xdotool mousemove 200 700
+  codex_projects "$HOME/.codex/state_5.sqlite"
+  mkdir -p "$HOME/Photos"
+  touch "$HOME/Quarterly report.pdf" "$HOME/harbour at dusk.jpg" "$HOME/notes.md"
   "$app" &
   app_pid=$!
   sleep 2.5
@@ -46,16 +50,61 @@ tour() {
   xdotool mousemove 720 12
   sleep 1.6
   shoot 3-expanded
+
+  # The tabs, a row's pin and the shelf's add button, where the card lays them out with every
+  # module on. Pinning "Field notes" moves it to the top.
+  xdotool mousemove 618 62 click 1
+  sleep 1
+  xdotool mousemove 973 279 click 1
+  sleep 1
+  shoot 4-projects
+  xdotool mousemove 690 62 click 1
+  sleep 0.8
+  xdotool mousemove 725 117 click 1
+  sleep 2
+  xdotool search --name "Add files" windowmove 360 440
+  sleep 0.5
+  shoot 5-add-files
+  xdotool type --delay 20 '"Quarterly report.pdf" "Photos" "harbour at dusk.jpg" "notes.md"'
+  xdotool key Return
+  xdotool mousemove 720 250
+  sleep 1.2
+  shoot 6-shelf
+
   xdotool mousemove 720 750
   sleep 1.8
-  shoot 4-collapsed-again
+  shoot 7-collapsed-again
 
   [ -n "${PLAYER_PID:-}" ] && kill "$PLAYER_PID" 2>/dev/null
   kill "$app_pid" "$wallpaper" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   rm -f "$out_dir/.wallpaper.png"
 }
-export -f tour
+# A Codex database as the desktop app leaves it: projects in the user's order, chats by project
+# or by working folder, one project without a chat.
+codex_projects() {
+  mkdir -p "$(dirname "$1")"
+  python3 - "$1" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""
+CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT, position INTEGER);
+CREATE TABLE project_roots (project_id TEXT, path TEXT, position INTEGER);
+CREATE TABLE threads (id TEXT PRIMARY KEY, project_id TEXT, cwd TEXT, archived INTEGER, agent_path TEXT,
+                      updated_at INTEGER, name TEXT, title TEXT);
+INSERT INTO projects VALUES ('tavelin', 'Tavelin', 0), ('atlas', 'Atlas', 1), ('notes', 'Field notes', 2),
+                            ('site', 'Personal site', 3);
+INSERT INTO project_roots VALUES ('tavelin', '/home/me/src/tavelin', 0), ('atlas', '/home/me/src/atlas', 0),
+                                 ('notes', '/home/me/notes', 0), ('site', '/home/me/src/site', 0);
+INSERT INTO threads VALUES
+  ('019a3f07-0001', 'tavelin', NULL, 0, NULL, 300, '', 'Make the shelf strip scroll smoothly'),
+  ('019a41c2-0002', NULL, '/home/me/src/atlas', 0, NULL, 200, 'Speed up the tile cache', NULL),
+  ('019a2210-0003', 'site', NULL, 0, NULL, 100, '', 'Move the blog to the new theme');
+""")
+db.commit()
+PY
+}
+export -f tour codex_projects
 player="$build_dir/tests/test-mpris-player"
 export app out_dir player
 
