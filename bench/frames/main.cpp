@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace Tavelin;
+using Tavelin::Bench::cpuMilliseconds;
 using Tavelin::Bench::loadAverage;
 
 namespace {
@@ -41,13 +42,6 @@ struct Figures
     double cpuWorst;
 };
 
-double processCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 // Draws `frames` successive frames 1/30 s of phase apart into a fresh transparent image each,
 // as a widget's backing store would be.
 Figures measure(const QSizeF &size, const std::function<void(QPainter &, double phase)> &draw)
@@ -59,7 +53,7 @@ Figures measure(const QSizeF &size, const std::function<void(QPainter &, double 
     for (int i = 0; i < warmUp + frames; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const double cpuStart = processCpuMs();
+        const double cpuStart = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
@@ -67,7 +61,7 @@ Figures measure(const QSizeF &size, const std::function<void(QPainter &, double 
         painter.end();
         if (i >= warmUp) {
             times.push_back(timer.nsecsElapsed() / 1e6);
-            cpuTimes.push_back(processCpuMs() - cpuStart);
+            cpuTimes.push_back(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
         }
     }
     std::sort(times.begin(), times.end());

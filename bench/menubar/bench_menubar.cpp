@@ -7,6 +7,7 @@
 // thread's own CPU time in that interval shows how much of it was our work. The
 // largest gap between the ticks of a 1 ms timer is printed beside it: it also counts the
 // time the thread waited for a core on a loaded machine, so it is an upper bound.
+#include "../support/ProcessStats.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using namespace Tavelin;
+using Tavelin::Bench::cpuMilliseconds;
 
 namespace {
 
@@ -43,13 +45,6 @@ public:
     double statusBarThickness() const override { return 32; }
     QPointF pointerLocation() const override { return {}; }
 };
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -120,21 +115,21 @@ Pass measurePass(MenuOverflow &overflow)
     QElapsedTimer sinceWake;
     sinceWake.start();
     double longestBusy = 0;
-    double cpuAtWake = threadCpuMs();
+    double cpuAtWake = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     double longestBusyCpu = 0;
     const QMetaObject::Connection awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &probe, [&] {
         sinceWake.restart();
-        cpuAtWake = threadCpuMs();
+        cpuAtWake = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     });
     const QMetaObject::Connection blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &probe, [&] {
         longestBusy = std::max(longestBusy, sinceWake.nsecsElapsed() / 1e6);
-        longestBusyCpu = std::max(longestBusyCpu, threadCpuMs() - cpuAtWake);
+        longestBusyCpu = std::max(longestBusyCpu, cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - cpuAtWake);
     });
 
     QElapsedTimer wall;
     sinceTick.start();
     sinceWake.restart();
-    cpuAtWake = threadCpuMs();
+    cpuAtWake = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     wall.start();
     overflow.refresh();
     while (overflow.isScanning())

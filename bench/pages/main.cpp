@@ -37,6 +37,7 @@
 #include <memory>
 
 using namespace Tavelin;
+using Tavelin::Bench::cpuMilliseconds;
 using Tavelin::Bench::loadAverage;
 using Tavelin::Testing::FakePlatform;
 
@@ -53,20 +54,13 @@ struct Sample
     double cpu;
 };
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
 Sample timed(const std::function<void()> &work)
 {
     QElapsedTimer wall;
-    const double cpu = threadCpuMs();
+    const double cpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     wall.start();
     work();
-    return {double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpu};
+    return {double(wall.nsecsElapsed()) / 1e6, cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - cpu};
 }
 
 QString report(QList<Sample> samples)

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <ctime>
+
 namespace Tavelin::Bench {
 
 // User plus system CPU ticks of one process (sysconf(_SC_CLK_TCK) per second).
@@ -68,6 +70,15 @@ inline QList<qint64> descendants(qint64 pid)
     for (qint64 child : QList<qint64>(result))
         result += descendants(child);
     return result;
+}
+
+// Milliseconds of CPU time by one of clock_gettime's CPU clocks: CLOCK_THREAD_CPUTIME_ID for
+// the calling thread, CLOCK_PROCESS_CPUTIME_ID for this whole process.
+inline double cpuMilliseconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // The system's load average over the last minute, as /proc/loadavg has it: on a busy machine
