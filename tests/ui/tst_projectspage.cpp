@@ -17,6 +17,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -212,6 +213,29 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(last->y() < before && last->y() > target); // on its way
         QTRY_COMPARE(last->y(), target);
+    }
+
+    // A row that moves away from under a still pointer takes no highlight along, and the row
+    // that comes under it shows one, as if the pointer had moved.
+    void highlightStaysUnderAStillPointer()
+    {
+        ProjectsCard card;
+        {
+            CodexFixture codex(card.databasePath());
+            for (int index = 0; index < 3; ++index)
+                codex.addProject("p" + QByteArray::number(index), "Project " + QByteArray::number(index), index);
+        }
+        QVERIFY(card.open());
+        SymbolButton *moving = card.row(QStringLiteral("Project 2"))->pinButton();
+        const QPoint centre = moving->rect().center();
+        QTest::mouseMove(moving, centre);
+        QTRY_VERIFY(moving->underMouse());
+
+        QTest::mouseClick(moving, Qt::LeftButton, {}, centre);
+        SymbolButton *arrived = card.row(QStringLiteral("Project 1"))->pinButton();
+        QCOMPARE(arrived->mapToGlobal(arrived->rect().center()), QCursor::pos());
+        QTRY_VERIFY(arrived->underMouse());
+        QVERIFY(!moving->underMouse());
     }
 
     void openingCollapsesOnlyOnSuccess_data()

@@ -3,13 +3,18 @@
 #include "ui/kit/CardScrollArea.h"
 #include "ui/kit/Spring.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Tavelin {
 
@@ -156,17 +161,48 @@ void LazyList::layoutItems()
         m_spare.append(it.value());
         it = m_shown.erase(it);
     }
+    bool moved = false;
     for (const auto &[index, start] : std::as_const(visible)) {
         const QString &key = m_keys.at(index);
         bool fresh = false;
         QWidget *item = widgetFor(key, &fresh);
         if (fresh || m_bindAll)
             m_bind(item, index);
-        item->setGeometry(rectAt(start, item).toRect());
+        const QRect place = rectAt(start, item).toRect();
+        moved = moved || fresh || item->geometry() != place;
+        item->setGeometry(place);
         item->show();
         m_shown.insert(key, item);
     }
     m_bindAll = false;
+    if (moved && underMouse())
+        followPointerLater();
+}
+
+void LazyList::followPointerLater()
+{
+    if (std::exchange(m_followPending, true))
+        return;
+    // Once the event that moved the items is through, not from inside it.
+    QTimer::singleShot(0, this, [this] {
+        m_followPending = false;
+        followPointer();
+    });
+}
+
+void LazyList::followPointer()
+{
+    // Qt works out which widget is under the pointer only when the pointer moves. Items that
+    // moved beneath a still pointer would keep their hover highlight, and the item that came
+    // under it would show none: a move where the pointer is lets Qt look again.
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    if (!handle || !underMouse() || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const QPoint global = QCursor::pos();
+    QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(QPointF(global)), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, QApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &move);
 }
 
 void LazyList::resizeEvent(QResizeEvent *event)

@@ -72,6 +72,8 @@ private:
     void layoutItems();
     QWidget *widgetFor(const QString &key, bool *fresh);
     QRectF rectAt(double start, QWidget *item) const;
+    void followPointerLater();
+    void followPointer();
 
     CardScrollArea *m_area;
     Qt::Orientation m_orientation;
@@ -83,6 +85,7 @@ private:
     QHash<QString, QWidget *> m_shown;
     QList<QWidget *> m_spare;
     bool m_bindAll = false;
+    bool m_followPending = false;
 
     // A move under way: where each key was, and how far along the spring is.
     QHash<QString, double> m_from;
