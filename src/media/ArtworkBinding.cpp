@@ -66,6 +66,19 @@ void ArtworkBinding::clear()
     setFinding(false);
 }
 
+void ArtworkBinding::show(std::optional<QByteArray> data, std::optional<QUrl> albumURL,
+                          std::optional<QString> provider, bool finding)
+{
+    cancelLookup();
+    m_key.reset();
+    m_snapshot.reset();
+    m_decodingPlayerArtwork.reset();
+    // A prepared state is shown whole and at once: its picture is decoded here.
+    QImage image = data ? CoverImage::decode(*data) : QImage();
+    publish(std::move(data), std::move(image), std::move(albumURL), std::move(provider));
+    setFinding(finding);
+}
+
 void ArtworkBinding::decode(const QByteArray &bytes, std::function<void(const Decoded &)> done)
 {
     m_decoder->run<Decoded>([bytes] { return Decoded{bytes, CoverImage::decode(bytes)}; }, std::move(done));

@@ -46,6 +46,9 @@ public:
     void forgetTrack();
     // Back to no artwork, cancelling any lookup.
     void clear();
+    // Shows the given artwork state as it is, cancelling any lookup (previews and tests).
+    void show(std::optional<QByteArray> data, std::optional<QUrl> albumURL, std::optional<QString> provider,
+              bool finding);
 
     // normalized(artist) + "|" + normalized(title)
     static QString trackKey(const ArtworkTrack &track);

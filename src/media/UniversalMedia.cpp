@@ -169,6 +169,14 @@ void UniversalMedia::send(int command)
                      m_adapter.arguments({QStringLiteral("send"), QString::number(command)}));
 }
 
+void UniversalMedia::showPreview(const Preview &preview)
+{
+    setSnapshot(preview.snapshot);
+    m_artwork->show(preview.artworkData, preview.artworkAlbumURL, preview.artworkProvider, preview.findingArtwork);
+    setConnected(preview.connected);
+    setError(preview.error);
+}
+
 qsizetype UniversalMedia::runningCommandCount() const
 {
     return m_commands->runningCount();

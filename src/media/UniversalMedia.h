@@ -41,6 +41,19 @@ public:
     static constexpr int PreviousTrack = 5;
 
     // Looks artwork up in the artwork repository's default cache.
+    // A state of the service as a picture or a test wants to show it: a snapshot and what
+    // surrounds it, without players, adapter or network.
+    struct Preview
+    {
+        std::optional<MediaSnapshot> snapshot;
+        bool connected = true;
+        std::optional<QString> error;
+        std::optional<QByteArray> artworkData;
+        std::optional<QUrl> artworkAlbumURL;
+        std::optional<QString> artworkProvider;
+        bool findingArtwork = false;
+    };
+
     explicit UniversalMedia(const PlatformContext &platform, QObject *parent = nullptr);
     // Looks artwork up through the given lookup (none: no online artwork).
     UniversalMedia(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> artworkLookup,
@@ -66,6 +79,9 @@ public:
     void start();
     void stop();
     void send(int command);
+    // Publishes the preview's state as it is, for tavelin-shot and tests. Nothing is started
+    // or looked up; the next stream line or record read replaces the snapshot.
+    void showPreview(const Preview &preview);
 
     // Command children launched and not yet ended.
     qsizetype runningCommandCount() const;

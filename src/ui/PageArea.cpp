@@ -5,6 +5,7 @@
 #include "ui/pages/EmptyPage.h"
 #include "ui/pages/FocusPage.h"
 #include "ui/pages/ModuleSettingsPage.h"
+#include "ui/pages/MusicPage.h"
 #include "ui/pages/ProjectsPage.h"
 #include "ui/pages/ShelfPage.h"
 
@@ -49,6 +50,8 @@ QWidget *PageArea::build(const QString &page)
         return new ModuleSettingsPage(m_context, this);
     if (page == Pages::Home)
         return new EmptyPage(m_context, this);
+    if (page == Pages::Music)
+        return new MusicPage(m_context, this);
     if (page == Pages::Focus)
         return new FocusPage(m_context, this);
     if (page == Pages::Projects)

@@ -20,6 +20,7 @@ PlatformContext FakePlatform::context()
     context.sound = &sound;
     context.appearance = &appearance;
     context.urlOpener = &urlOpener;
+    context.resourceDirectory = resourceDirectory;
     return context;
 }
 

@@ -105,6 +105,8 @@ public:
     FakeAppearance appearance;
     FakeUrlOpener urlOpener;
     std::unique_ptr<Preferences> preferences;
+    // Where the media service looks for the adapter; empty means the app's default.
+    QString resourceDirectory;
 };
 
 } // namespace Tavelin::Testing

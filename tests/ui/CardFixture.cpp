@@ -9,8 +9,9 @@
 
 namespace Tavelin::Testing {
 
-CardFixture::CardFixture(std::optional<QStringList> modules, bool reduceMotion)
+CardFixture::CardFixture(std::optional<QStringList> modules, bool reduceMotion, const QString &resourceDirectory)
 {
+    platform.resourceDirectory = resourceDirectory;
     if (modules) {
         platform.preferences->setStringList(QStringLiteral("enabledModules"), *modules);
         platform.reloadPreferences();

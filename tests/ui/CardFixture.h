@@ -17,7 +17,9 @@ class CardFixture
 {
 public:
     // `modules` as stored before the model starts; empty list means none.
-    explicit CardFixture(std::optional<QStringList> modules = std::nullopt, bool reduceMotion = true);
+    // `resourceDirectory`: where the media service finds the adapter (empty: the app's default).
+    explicit CardFixture(std::optional<QStringList> modules = std::nullopt, bool reduceMotion = true,
+                         const QString &resourceDirectory = QString());
     ~CardFixture();
 
     // Opens the card and lets the layout settle.

@@ -4,6 +4,7 @@
 #include "core/Model.h"
 #include "notch/NotchGeometry.h"
 #include "platform/Appearance.h"
+#include "platform/InstalledApplications.h"
 #include "platform/ManualClock.h"
 #include "platform/Preferences.h"
 #include "ui/NotchView.h"
@@ -38,6 +39,25 @@ public:
 private:
     bool m_dark;
     bool m_reduceTransparency;
+};
+
+// The one installed application a state names: the player of its snapshot, by the name given.
+class StateApplications final : public InstalledApplications
+{
+public:
+    explicit StateApplications(const CardState &state)
+        : m_bundle(state.media ? state.media->bundle : std::nullopt)
+        , m_name(state.sourceName)
+    {
+    }
+    std::optional<QString> displayName(const QString &applicationId) const override
+    {
+        return applicationId == m_bundle ? m_name : std::nullopt;
+    }
+
+private:
+    std::optional<QString> m_bundle;
+    std::optional<QString> m_name;
 };
 
 std::optional<CardState> readState(const QString &path, QString *error)
@@ -87,8 +107,10 @@ QImage CardShot::render(const ShotOptions &options, QString *error)
 
     ManualClock clock(QDateTime(QDate(2026, 6, 1), QTime(21, 30), Qt::UTC));
     StillAppearance appearance(options.dark, options.reduceTransparency);
+    StateApplications applications(*state);
     PlatformContext platform;
     platform.clock = &clock;
+    platform.installedApplications = &applications;
     platform.preferences = &preferences;
     platform.appearance = &appearance;
 

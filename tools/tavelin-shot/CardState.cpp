@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -117,9 +118,11 @@ std::optional<QByteArray> readArtwork(const QString &path, QString *error)
     return file.readAll();
 }
 
-std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString &base, QString *error)
+std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString &base, QString *error,
+                                       std::optional<QString> *sourceName)
 {
     Reader read(object, QStringLiteral("media."));
+    *sourceName = read.string(QStringLiteral("source"));
     MediaSnapshot snapshot;
     snapshot.title = read.string(QStringLiteral("title")).value_or(QString());
     snapshot.artist = read.string(QStringLiteral("artist")).value_or(QString());
@@ -137,12 +140,47 @@ std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString 
         *error = QStringLiteral("\"media.title\" must not be empty");
         return std::nullopt;
     }
+    if (*sourceName && !snapshot.bundle) {
+        *error = QStringLiteral("\"media.source\" names the app of \"media.bundle\", which is missing");
+        return std::nullopt;
+    }
     if (artwork) {
         snapshot.artwork = readArtwork(resolved(*artwork, base), error);
         if (!snapshot.artwork)
             return std::nullopt;
     }
     return snapshot;
+}
+
+std::optional<UniversalMedia::Preview> readMediaService(const QJsonObject &object, const QString &base,
+                                                        QString *error)
+{
+    Reader read(object, QStringLiteral("mediaService."));
+    UniversalMedia::Preview preview;
+    preview.connected = read.boolean(QStringLiteral("connected")).value_or(true);
+    preview.error = read.string(QStringLiteral("error"));
+    preview.findingArtwork = read.boolean(QStringLiteral("findingArtwork")).value_or(false);
+    preview.artworkProvider = read.string(QStringLiteral("provider"));
+    const std::optional<QString> albumURL = read.string(QStringLiteral("albumURL"));
+    const std::optional<QString> artwork = read.string(QStringLiteral("artwork"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+    if (albumURL) {
+        const QUrl url(*albumURL, QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+            *error = QStringLiteral("\"mediaService.albumURL\" must be an http or https address");
+            return std::nullopt;
+        }
+        preview.artworkAlbumURL = url;
+    }
+    if (artwork) {
+        preview.artworkData = readArtwork(resolved(*artwork, base), error);
+        if (!preview.artworkData)
+            return std::nullopt;
+    }
+    return preview;
 }
 
 std::optional<CodexProject> readProject(const QJsonValue &value, int index, QString *error)
@@ -230,6 +268,7 @@ std::optional<CardState> CardState::parse(const QByteArray &json, const QString 
     const std::optional<QStringList> shelf = read.strings(QStringLiteral("shelf"));
     const std::optional<QJsonObject> timer = read.object(QStringLiteral("timer"));
     const std::optional<QJsonObject> media = read.object(QStringLiteral("media"));
+    const std::optional<QJsonObject> mediaService = read.object(QStringLiteral("mediaService"));
     const std::optional<QJsonObject> codex = read.object(QStringLiteral("codex"));
     if (read.failed()) {
         *error = read.error();
@@ -255,8 +294,13 @@ std::optional<CardState> CardState::parse(const QByteArray &json, const QString 
         state.timer = value;
     }
     if (media) {
-        state.media = readMedia(*media, baseDirectory, error);
+        state.media = readMedia(*media, baseDirectory, error, &state.sourceName);
         if (!state.media)
+            return std::nullopt;
+    }
+    if (mediaService) {
+        state.mediaService = readMediaService(*mediaService, baseDirectory, error);
+        if (!state.mediaService)
             return std::nullopt;
     }
     if (codex) {
@@ -297,10 +341,16 @@ void CardState::apply(Model &model, ManualClock &clock) const
     }
     if (!shelf.isEmpty())
         model.add(shelf);
-    if (media) {
-        MediaSnapshot snapshot = *media;
-        snapshot.timestamp = clock.now();
-        model.media()->setSnapshot(snapshot);
+    if (media || mediaService) {
+        UniversalMedia::Preview preview = mediaService.value_or(UniversalMedia::Preview());
+        if (media) {
+            preview.snapshot = *media;
+            preview.snapshot->timestamp = clock.now();
+            // The service shows the player's own artwork when it decodes and nothing else does.
+            if (!preview.artworkData && media->artwork && !QImage::fromData(*media->artwork).isNull())
+                preview.artworkData = media->artwork;
+        }
+        model.media()->showPreview(preview);
     }
     if (codex)
         model.codex()->preview(codex->projects, codex->error);

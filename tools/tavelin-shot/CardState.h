@@ -2,6 +2,7 @@
 
 #include "codex/CodexProject.h"
 #include "media/MediaSnapshot.h"
+#include "media/UniversalMedia.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -27,11 +28,18 @@ class Preferences;
 //     "timer": { "minutes": 25, "elapsed": 300, "running": true },
 //     "shelf": ["/home/me/report.pdf"],
 //     "media": { "title": "…", "artist": "…", "bundle": "org.gnome.Rhythmbox3", "playing": true,
-//                "duration": 243, "elapsed": 61, "rate": 1, "artwork": "cover.jpg" },
+//                "duration": 243, "elapsed": 61, "rate": 1, "artwork": "cover.jpg",
+//                "source": "Rhythmbox" },
+//     "mediaService": { "connected": true, "error": "…", "findingArtwork": false,
+//                       "artwork": "online.jpg", "albumURL": "https://…", "provider": "MusicBrainz" },
 //     "codex": { "projects": [ { "id": "p1", "name": "…", "path": "/home/me/p1",
 //                                "threadID": "…", "threadTitle": "…" } ],
 //                "error": "Codex is busy. Please refresh." } }
 //
+// "media" is what the player reports; its "source" is the display name of the app that plays
+// it (it needs "bundle"). "mediaService" is the state of the now-playing service around it:
+// connected unless it says otherwise; the artwork it shows is its own "artwork" (as found
+// online) or else the player's, when that decodes.
 // A "codex" section replaces Codex's database for the picture: its projects (id and name
 // required) and message are shown, and nothing is read.
 struct CardState
@@ -54,6 +62,8 @@ struct CardState
 
     QList<QUrl> shelf;
     std::optional<MediaSnapshot> media;
+    std::optional<QString> sourceName;
+    std::optional<UniversalMedia::Preview> mediaService;
     std::optional<Codex> codex;
     QJsonObject raw; // the whole object, for the services' own sections
 
@@ -62,7 +72,7 @@ struct CardState
 
     // Before the model exists: what it reads at start.
     void writePreferences(Preferences &preferences) const;
-    // After: the page, the timer (moving `clock`), the shelf, the media snapshot and Codex.
+    // After: the page, the timer (moving `clock`), the shelf, the now-playing state and Codex.
     void apply(Model &model, ManualClock &clock) const;
 };
 

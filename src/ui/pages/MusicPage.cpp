@@ -1,0 +1,356 @@
+#include "ui/pages/MusicPage.h"
+
+#include "core/Model.h"
+#include "media/UniversalMedia.h"
+#include "platform/UrlOpener.h"
+#include "ui/kit/BorderedButton.h"
+#include "ui/kit/CapsuleButton.h"
+#include "ui/kit/CardEnvironment.h"
+#include "ui/kit/LinkButton.h"
+#include "ui/kit/MenuButton.h"
+#include "ui/kit/RoundedTile.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/pages/FadingPicture.h"
+#include "ui/pages/MusicProgress.h"
+#include "ui/visuals/MusicVisual.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tavelin {
+
+namespace {
+
+constexpr int RowSpacing = 12;
+constexpr int VisualToDetails = 25;
+constexpr int DetailsSpacing = 10;
+// Where a disconnected player's track, its error and every optional line must share the
+// row, the gaps between the lines give way first, down to this.
+constexpr int TightestDetailsSpacing = 3;
+constexpr int TransportSpacing = 24;
+constexpr int TransportTopPadding = 6;
+constexpr double TransportSymbolSize = 19;
+constexpr QSizeF TransportFrame(25, 30);
+constexpr int ChipSpacing = 6;
+constexpr double DotSide = 5;
+
+const QString NoTitle = QStringLiteral("Your soundtrack, closer.");
+const QString NoArtist = QStringLiteral("Play music in an app or browser.");
+const QString FindingArtwork = QStringLiteral("Finding album artwork…");
+const QString ArtworkExplanation = QStringLiteral("Searches MusicBrainz and Apple Music using artist and track title.");
+
+bool showsProgress(const std::optional<MediaSnapshot> &snapshot)
+{
+    return snapshot && snapshot->duration > 0 && std::isfinite(snapshot->duration);
+}
+
+} // namespace
+
+MusicPage::MusicPage(const CardContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_media(context.model->media())
+    , m_visual(new MusicVisual(*context.clock, this))
+    , m_styleFade(new FadingPicture(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(RowSpacing);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(VisualToDetails);
+    top->addWidget(m_visual, 0, Qt::AlignVCenter);
+    top->addWidget(buildDetails(), 1, Qt::AlignVCenter);
+    page->addLayout(top, 1);
+    page->addWidget(buildStyleRow());
+
+    Model *model = context.model;
+    connect(m_media, &UniversalMedia::snapshotChanged, this, &MusicPage::refreshTrack);
+    connect(m_media, &UniversalMedia::artworkChanged, this, &MusicPage::refreshArtwork);
+    connect(m_media, &UniversalMedia::findingArtworkChanged, this, &MusicPage::refreshArtwork);
+    connect(m_media, &UniversalMedia::connectedChanged, this, &MusicPage::refreshConnection);
+    connect(m_media, &UniversalMedia::errorChanged, this, &MusicPage::refreshConnection);
+    connect(m_media, &UniversalMedia::onlineArtworkEnabledChanged, this,
+            [this] { m_onlineArtwork->setChecked(m_media->onlineArtworkEnabled()); });
+    connect(model, &Model::musicStyleChanged, this, &MusicPage::refreshStyle);
+    connect(model, &Model::themeIDChanged, this, &MusicPage::refreshAppearance);
+    if (context.environment)
+        connect(context.environment, &CardEnvironment::changed, this, &MusicPage::refreshAppearance);
+
+    refreshTrack();
+    refreshArtwork();
+    refreshConnection();
+    refreshStyle();
+    refreshAppearance();
+    m_onlineArtwork->setChecked(m_media->onlineArtworkEnabled());
+}
+
+QMenu *MusicPage::artworkMenu() const
+{
+    return m_artworkOptions->menu();
+}
+
+QWidget *MusicPage::buildDetails()
+{
+    m_details = new QWidget(this);
+    m_details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_detailsColumn = new QVBoxLayout(m_details);
+    m_detailsColumn->setContentsMargins(0, 0, 0, 0);
+    m_detailsColumn->setSpacing(DetailsSpacing);
+
+    m_detailsColumn->addWidget(buildSourceRow(m_details));
+
+    m_title = new TextLabel(QString(), TextStyle::of(20, QFont::Medium, FontDesign::Rounded), Tone::Foreground, m_details);
+    m_title->setMaxLines(2);
+    m_detailsColumn->addWidget(m_title);
+
+    m_artist = new TextLabel(QString(), TextStyle::of(11), Tone::Secondary, m_details);
+    m_detailsColumn->addWidget(m_artist);
+
+    m_detailsColumn->addWidget(buildArtworkLine(m_details));
+
+    m_progress = new MusicProgress(*m_context.clock, m_details);
+    m_detailsColumn->addWidget(m_progress);
+
+    m_detailsColumn->addWidget(buildTransport(m_details));
+
+    m_connect = new BorderedButton(QStringLiteral("Connect system media"), 10, m_details);
+    connect(m_connect, &QAbstractButton::clicked, m_media, &UniversalMedia::start);
+    m_detailsColumn->addWidget(m_connect, 0, Qt::AlignLeft);
+
+    m_error = new TextLabel(QString(), TextStyle::of(9), Tone::Warning, m_details);
+    m_error->setMaxLines(2);
+    m_detailsColumn->addWidget(m_error);
+    return m_details;
+}
+
+QWidget *MusicPage::buildSourceRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    m_sourceDot = new RoundedTile(DotSide / 2, Tone::Secondary, 1, row);
+    m_sourceDot->setFixedSize(int(DotSide), int(DotSide));
+    layout->addWidget(m_sourceDot, 0, Qt::AlignVCenter);
+    m_source = new TextLabel(QString(), TextStyle::of(8, QFont::DemiBold, FontDesign::Default, 1), Tone::Secondary, row);
+    m_source->setUppercase(true);
+    layout->addWidget(m_source, 1);
+    return row;
+}
+
+QWidget *MusicPage::buildArtworkLine(QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_albumLink = new LinkButton(QStringLiteral("View album"), QStringLiteral("arrow.up.right"), line);
+    m_albumLink->setTextStyle(TextStyle::of(9));
+    m_albumLink->setTone(Tone::Secondary);
+    layout->addWidget(m_albumLink);
+
+    m_finding = new QWidget(line);
+    auto *finding = new QHBoxLayout(m_finding);
+    finding->setContentsMargins(0, 0, 0, 0);
+    finding->setSpacing(5);
+    finding->addWidget(new Spinner(9, m_finding), 0, Qt::AlignVCenter);
+    finding->addWidget(new TextLabel(FindingArtwork, TextStyle::of(9), Tone::Secondary, m_finding));
+    layout->addWidget(m_finding);
+    layout->addStretch();
+    return line;
+}
+
+SymbolButton *MusicPage::transportButton(const QString &symbol, const QString &name, int command, QWidget *parent)
+{
+    auto *button = new SymbolButton(symbol, TransportSymbolSize, Tone::Foreground, parent);
+    button->setFrame(TransportFrame);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    connect(button, &QAbstractButton::clicked, m_media, [this, command] { m_media->send(command); });
+    return button;
+}
+
+QWidget *MusicPage::buildTransport(QWidget *parent)
+{
+    m_transport = new QWidget(parent);
+    auto *row = new QHBoxLayout(m_transport);
+    row->setContentsMargins(0, TransportTopPadding, 0, 0);
+    row->setSpacing(TransportSpacing);
+    row->addWidget(transportButton(QStringLiteral("backward.end.fill"), QStringLiteral("Previous track"),
+                                   UniversalMedia::PreviousTrack, m_transport));
+    m_playPause = transportButton(QStringLiteral("play.fill"), QStringLiteral("Play"), UniversalMedia::TogglePlayPause,
+                                  m_transport);
+    row->addWidget(m_playPause);
+    row->addWidget(transportButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next track"),
+                                   UniversalMedia::NextTrack, m_transport));
+    row->addStretch();
+    return m_transport;
+}
+
+QWidget *MusicPage::buildStyleRow()
+{
+    auto *rowWidget = new QWidget(this);
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(ChipSpacing);
+    for (const QString &style : Styles) {
+        auto *chip = new CapsuleButton(style, rowWidget);
+        chip->setTextStyle(TextStyle::of(10, QFont::Medium));
+        chip->setPadding(13, 7);
+        chip->setFill(Tone::Accent, 0.18, 0.05);
+        chip->setSelectionDuration(StyleChangeDuration);
+        connect(chip, &QAbstractButton::clicked, this, [this, style] { chooseStyle(style); });
+        row->addWidget(chip, 0, Qt::AlignVCenter);
+        m_chips.append(chip);
+    }
+    m_artworkOptions = new MenuButton(QStringLiteral("ellipsis"), 12, Tone::Secondary, rowWidget);
+    m_artworkOptions->setFrame(QSizeF(20, 20));
+    m_artworkOptions->setToolTip(QStringLiteral("Artwork options"));
+    m_artworkOptions->setAccessibleName(QStringLiteral("Artwork options"));
+    row->addWidget(m_artworkOptions, 0, Qt::AlignVCenter);
+    row->addStretch();
+    buildArtworkMenu();
+    return rowWidget;
+}
+
+void MusicPage::buildArtworkMenu()
+{
+    QMenu *menu = m_artworkOptions->menu();
+    m_onlineArtwork = menu->addAction(QStringLiteral("Find missing covers online"));
+    m_onlineArtwork->setCheckable(true);
+    connect(m_onlineArtwork, &QAction::triggered, m_media, [this](bool on) { m_media->setOnlineArtworkEnabled(on); });
+    QAction *explanation = menu->addAction(ArtworkExplanation);
+    explanation->setEnabled(false);
+    m_openAlbum = menu->addAction(QStringLiteral("Open album"));
+    connect(m_openAlbum, &QAction::triggered, this, [this] {
+        UrlOpener *opener = CardEnvironment::of(this).urlOpener();
+        if (opener && m_openAlbum->data().toUrl().isValid())
+            opener->open(m_openAlbum->data().toUrl());
+    });
+}
+
+void MusicPage::refreshTrack()
+{
+    const std::optional<MediaSnapshot> snapshot = m_media->snapshot();
+    // The service republishes on every stream line; most of them change nothing here.
+    if (m_trackShown && snapshot == m_shown)
+        return;
+    m_trackShown = true;
+    m_shown = snapshot;
+    const bool playing = snapshot && snapshot->playing;
+
+    m_sourceDot->setFill(playing ? Tone::Accent : Tone::Secondary, 1);
+    const std::optional<QString> bundle = snapshot ? snapshot->bundle : std::nullopt;
+    // The name comes from the player's desktop entry: read it only when the player changes.
+    if (m_source->text().isEmpty() || bundle != m_sourceBundle) {
+        m_sourceBundle = bundle;
+        m_source->setText(m_media->sourceName());
+    }
+    m_title->setText(snapshot ? snapshot->title : NoTitle);
+    m_artist->setText(snapshot ? snapshot->artist : NoArtist);
+
+    m_progress->setVisible(showsProgress(snapshot));
+    if (showsProgress(snapshot))
+        m_progress->setSnapshot(*snapshot);
+
+    m_transport->setEnabled(snapshot.has_value());
+    m_playPause->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
+    const QString action = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
+    m_playPause->setToolTip(action);
+    m_playPause->setAccessibleName(action);
+    m_visual->setPlaying(playing);
+    fitDetails();
+}
+
+void MusicPage::refreshArtwork()
+{
+    const std::optional<QUrl> album = m_media->artworkAlbumURL();
+    m_albumLink->setVisible(album.has_value());
+    m_finding->setVisible(!album && m_media->findingArtwork());
+    m_albumLink->parentWidget()->setVisible(album || m_media->findingArtwork());
+    if (album) {
+        m_albumLink->setUrl(*album);
+        m_albumLink->setToolTip(QStringLiteral("Artwork: ") + m_media->artworkProvider().value_or(QString()));
+    }
+    m_openAlbum->setVisible(album.has_value());
+    m_openAlbum->setData(album.value_or(QUrl()));
+
+    // Decoding is the costly part: only new bytes are decoded.
+    const QByteArray bytes = m_media->artworkData().value_or(QByteArray());
+    if (bytes != m_artworkBytes) {
+        m_artworkBytes = bytes;
+        m_visual->setArtworkData(bytes);
+    }
+    fitDetails();
+}
+
+void MusicPage::refreshConnection()
+{
+    m_connect->setVisible(!m_media->connected());
+    const std::optional<QString> error = m_media->error();
+    m_error->setVisible(error.has_value());
+    m_error->setText(error.value_or(QString()));
+    fitDetails();
+}
+
+void MusicPage::refreshStyle()
+{
+    const QString style = m_context.model->musicStyle();
+    for (int i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setSelected(Styles[i] == style);
+    m_visual->setStyle(style);
+}
+
+void MusicPage::refreshAppearance()
+{
+    m_visual->setAccent(m_context.model->palette().primary);
+    m_visual->setReduceMotion(m_context.environment ? m_context.environment->reduceMotion() : m_context.reduceMotion());
+}
+
+void MusicPage::chooseStyle(const QString &style)
+{
+    const int milliseconds = m_context.environment ? m_context.environment->animationMilliseconds(StyleChangeDuration) : 0;
+    const bool fade = milliseconds > 0 && m_visual->isVisible() && style != m_context.model->musicStyle();
+    if (fade)
+        m_styleFade->cover(m_visual);
+    m_context.model->setMusicStyle(style);
+    if (fade)
+        m_styleFade->fadeOut(milliseconds);
+}
+
+void MusicPage::fitDetails()
+{
+    if (!m_details || !m_details->parentWidget())
+        return;
+    // The height the details may take: the first row's, which the chips below leave over.
+    const int available = height() - RowSpacing - m_chips.first()->parentWidget()->sizeHint().height();
+    const int width = m_details->width() > 0 ? m_details->width() : m_details->sizeHint().width();
+    m_detailsColumn->setSpacing(DetailsSpacing);
+    const int natural = m_detailsColumn->hasHeightForWidth() ? m_detailsColumn->heightForWidth(width)
+                                                             : m_detailsColumn->sizeHint().height();
+    int gaps = -1;
+    for (int i = 0; i < m_detailsColumn->count(); ++i)
+        gaps += m_detailsColumn->itemAt(i)->isEmpty() ? 0 : 1;
+    if (natural <= available || gaps <= 0)
+        return;
+    const int squeeze = int(std::ceil(double(natural - available) / gaps));
+    m_detailsColumn->setSpacing(std::max(TightestDetailsSpacing, DetailsSpacing - squeeze));
+}
+
+void MusicPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitDetails();
+}
+
+} // namespace Tavelin

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "media/MediaSnapshot.h"
+#include "ui/pages/CardContext.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QVBoxLayout;
+
+namespace Tavelin {
+
+class BorderedButton;
+class CapsuleButton;
+class FadingPicture;
+class LinkButton;
+class MenuButton;
+class MusicProgress;
+class MusicVisual;
+class RoundedTile;
+class SymbolButton;
+class TextLabel;
+class UniversalMedia;
+
+// What plays: the animated visual beside the track's source, title, artist, artwork line,
+// progress and transport buttons, then the visual-style chips and the artwork options.
+class MusicPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MusicPage(const CardContext &context, QWidget *parent = nullptr);
+
+    static inline const QStringList Styles = {QStringLiteral("Vinyl"), QStringLiteral("Cassette"), QStringLiteral("CD"),
+                                              QStringLiteral("Cover"), QStringLiteral("Studio")};
+    static constexpr double StyleChangeDuration = 0.25;
+
+    MusicVisual *visual() const { return m_visual; }
+    MusicProgress *progress() const { return m_progress; }
+    QMenu *artworkMenu() const;
+    QAction *onlineArtworkAction() const { return m_onlineArtwork; }
+    QAction *openAlbumAction() const { return m_openAlbum; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildDetails();
+    QWidget *buildSourceRow(QWidget *parent);
+    QWidget *buildArtworkLine(QWidget *parent);
+    QWidget *buildTransport(QWidget *parent);
+    QWidget *buildStyleRow();
+    void buildArtworkMenu();
+    SymbolButton *transportButton(const QString &symbol, const QString &name, int command, QWidget *parent);
+
+    void refreshTrack();
+    void refreshArtwork();
+    void refreshConnection();
+    void refreshStyle();
+    void refreshAppearance();
+    void chooseStyle(const QString &style);
+    void fitDetails();
+
+    CardContext m_context;
+    UniversalMedia *m_media;
+    std::optional<MediaSnapshot> m_shown;
+    bool m_trackShown = false;
+    std::optional<QString> m_sourceBundle;
+    QByteArray m_artworkBytes;
+
+    MusicVisual *m_visual;
+    FadingPicture *m_styleFade;
+    QWidget *m_details = nullptr;
+    QVBoxLayout *m_detailsColumn = nullptr;
+    RoundedTile *m_sourceDot = nullptr;
+    TextLabel *m_source = nullptr;
+    TextLabel *m_title = nullptr;
+    TextLabel *m_artist = nullptr;
+    LinkButton *m_albumLink = nullptr;
+    QWidget *m_finding = nullptr;
+    MusicProgress *m_progress = nullptr;
+    QWidget *m_transport = nullptr;
+    SymbolButton *m_playPause = nullptr;
+    BorderedButton *m_connect = nullptr;
+    TextLabel *m_error = nullptr;
+    QList<CapsuleButton *> m_chips;
+    MenuButton *m_artworkOptions = nullptr;
+    QAction *m_onlineArtwork = nullptr;
+    QAction *m_openAlbum = nullptr;
+};
+
+} // namespace Tavelin

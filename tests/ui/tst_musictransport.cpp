@@ -1,0 +1,91 @@
+// The Music page's transport buttons reach a real player: a test MPRIS player on the private
+// session bus, followed and commanded through the real now-playing adapter.
+#include "CardFixture.h"
+
+#include "TestMprisPlayerProcess.h"
+#include "core/ModuleDefinition.h"
+#include "media/UniversalMedia.h"
+#include "ui/CardContent.h"
+#include "ui/PageArea.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/pages/MusicPage.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Tavelin;
+using namespace Tavelin::Testing;
+
+namespace {
+
+// Generous: helper processes start slowly on a busy machine; passing tests never wait this long.
+constexpr int SlowProcessTimeout = 15000;
+
+QString adapterFolder()
+{
+    return qEnvironmentVariable("TAVELIN_BUILD_DIR") + QLatin1String("/share/tavelin");
+}
+
+} // namespace
+
+class MusicTransportTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void transportButtonsReachThePlayer();
+};
+
+void MusicTransportTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs the private session bus of scripts/session.sh");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void MusicTransportTest::transportButtonsReachThePlayer()
+{
+    CardFixture card(std::nullopt, true, adapterFolder());
+    card.expand();
+    card.model->setManualSelection(true);
+    card.model->setSelected(Pages::Music);
+    QApplication::processEvents();
+    QVERIFY(qobject_cast<MusicPage *>(card.view->content()->pageArea()->currentWidget()));
+
+    // Not started yet: the page offers to connect, and connecting starts the adapter.
+    QVERIFY(card.click(QStringLiteral("Connect system media")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.model->media()->connected(), SlowProcessTimeout);
+    QVERIFY(!card.control(QStringLiteral("Connect system media")));
+
+    TestMprisPlayerProcess player;
+    QVERIFY(player.start(QStringLiteral("pagetest"), QStringLiteral("org.example.PageTest")));
+    QVERIFY(player.command(QStringLiteral("track Transport Song\tBand\t200")));
+    QVERIFY(player.command(QStringLiteral("play")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Pause")), SlowProcessTimeout);
+    QVERIFY(card.visibleTexts().contains(QStringLiteral("Transport Song")));
+
+    QVERIFY(card.click(QStringLiteral("Pause")));
+    QVERIFY(player.waitForCall(QStringLiteral("PlayPause"), SlowProcessTimeout));
+    // The player paused, and the page hears it back through the stream.
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Play")), SlowProcessTimeout);
+    QCOMPARE(card.control<SymbolButton>(QStringLiteral("Play"))->symbol(), QStringLiteral("play.fill"));
+
+    QVERIFY(card.click(QStringLiteral("Play")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Pause")), SlowProcessTimeout);
+
+    QVERIFY(card.click(QStringLiteral("Next track")));
+    QVERIFY(player.waitForCall(QStringLiteral("Next"), SlowProcessTimeout));
+    QVERIFY(card.click(QStringLiteral("Previous track")));
+    QVERIFY(player.waitForCall(QStringLiteral("Previous"), SlowProcessTimeout));
+    QCOMPARE(player.calls().count(QStringLiteral("PlayPause")), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->runningCommandCount(), 0, SlowProcessTimeout);
+    QVERIFY(!card.model->media()->error());
+
+    player.quit();
+    card.model->media()->stop();
+}
+
+QTEST_MAIN(MusicTransportTest)
+#include "tst_musictransport.moc"
