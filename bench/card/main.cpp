@@ -6,10 +6,15 @@
 //   a running timer: only the ring and the countdown repaint, and only as often as their
 //   pixels change;
 //   setExpanded(true) to the card's first frame (goal: 90th percentile <= 50 ms);
-//   resident memory after visiting every page (goal <= 70 MB).
+//   resident memory after visiting every page (goal <= 70 MB);
+//   Music page with a test player playing, Vinyl, glow moving: the app's CPU over 30 s (goal
+//   <= 8 % of one core) and what it repaints a second: the visual at 30 frames a second, the
+//   glow, the progress once a second, never the whole card 30 times a second; paused, only the
+//   glow moves.
 // Run inside the test session (make bench).
 
 #include "CardBench.h"
+#include "TestMprisPlayerProcess.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -21,6 +26,11 @@ namespace {
 
 constexpr double CardArea = 620.0 * 410.0;
 constexpr double RingArea = 155.0 * 155.0;
+constexpr double VisualArea = 180.0 * 180.0;
+// The music page's progress bar with its two times, across the details column.
+constexpr double ProgressArea = 347.0 * 30.0;
+// A repaint this large is the glow's: the whole card.
+constexpr double WholeCard = 0.9 * CardArea;
 
 QTextStream &out()
 {
@@ -125,6 +135,90 @@ bool memoryAfterEveryPage(CardBench &bench)
     return missed.isEmpty() && megabytes <= 70;
 }
 
+// Repaints of the whole card (the glow's) and of parts of it, per second.
+struct Repaints
+{
+    double whole = 0;
+    double parts = 0;
+    qint64 largestPart = 0;
+    double areaPerSecond = 0;
+};
+
+Repaints repaints(const Window &window)
+{
+    Repaints result;
+    int whole = 0;
+    int parts = 0;
+    for (const Frame &frame : window.frames) {
+        if (frame.area >= WholeCard) {
+            ++whole;
+        } else {
+            ++parts;
+            result.largestPart = std::max(result.largestPart, frame.area);
+        }
+    }
+    result.whole = window.seconds > 0 ? whole / window.seconds : 0;
+    result.parts = window.seconds > 0 ? parts / window.seconds : 0;
+    result.areaPerSecond = window.areaPerSecond();
+    return result;
+}
+
+bool musicPage(CardBench &bench, double seconds)
+{
+    qputenv("TAVELIN_BUILD_DIR", TAVELIN_BUILD_DIR);
+    Tavelin::Testing::TestMprisPlayerProcess player;
+    if (!player.start(QStringLiteral("benchcard"), QStringLiteral("org.tavelin.BenchCard"))
+        || !player.command(QStringLiteral("track Card Bench\tBench\t600")) || !player.command(QStringLiteral("play"))) {
+        line(QStringLiteral("card: the test player did not start"));
+        return false;
+    }
+    // No online artwork: the benchmark measures drawing, not a lookup over the network.
+    const QJsonObject preferences{{QStringLiteral("enabledModules"), QJsonArray{QStringLiteral("Music")}},
+                                  {QStringLiteral("musicStyle"), QStringLiteral("Vinyl")},
+                                  {QStringLiteral("ambientMotion"), true},
+                                  {QStringLiteral("onlineArtworkEnabled"), false}};
+    if (!bench.start(preferences) || !bench.openCard()) {
+        line(QStringLiteral("card: the app or its card did not come up"));
+        return false;
+    }
+    // A playing track brings the card up on the Music page by itself.
+    bench.pause(1500);
+    if (!bench.hasControl(QStringLiteral("Pause")) && bench.press(QStringLiteral("Music")))
+        bench.pause(1500);
+    if (!bench.hasControl(QStringLiteral("Pause"))) {
+        line(QStringLiteral("card: the Music page does not show the playing track"));
+        return false;
+    }
+    const Window playingWindow = bench.measure(seconds);
+    const Repaints playing = repaints(playingWindow);
+    const double partBudget = VisualArea + ProgressArea;
+    line(QStringLiteral("music page playing, Vinyl, glow moving: app cpu %1 % of one core over %2 s (goal <= 8 %); "
+                        "whole card %3 times/s (goal: the glow's 24 at most, never 30); other repaints %4/s "
+                        "(goal <= 31: the visual's 30 and the progress once), largest %5 px (goal <= the visual "
+                        "and the progress, %6 px); %7 Mpx repainted a second")
+             .arg(playingWindow.cpuPercent, 0, 'f', 2)
+             .arg(playingWindow.seconds, 0, 'f', 0)
+             .arg(playing.whole, 0, 'f', 1)
+             .arg(playing.parts, 0, 'f', 1)
+             .arg(playing.largestPart)
+             .arg(qint64(partBudget))
+             .arg(playing.areaPerSecond / 1e6, 0, 'f', 2));
+
+    player.command(QStringLiteral("pause"));
+    bench.pause(1500);
+    const Window pausedWindow = bench.measure(std::min(seconds, 10.0));
+    const Repaints paused = repaints(pausedWindow);
+    line(QStringLiteral("music page paused: other repaints than the glow's %1 in %2 s (goal 0); whole card %3 "
+                        "times/s (goal <= 24); app cpu %4 % of one core")
+             .arg(qRound(paused.parts * pausedWindow.seconds))
+             .arg(pausedWindow.seconds, 0, 'f', 0)
+             .arg(paused.whole, 0, 'f', 1)
+             .arg(pausedWindow.cpuPercent, 0, 'f', 2));
+    player.quit();
+    return playingWindow.cpuPercent <= 8 && playing.whole <= 24.5 && playing.parts <= 31.5
+        && playing.largestPart <= partBudget && paused.parts == 0 && paused.whole <= 24.5;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -140,6 +234,7 @@ int main(int argc, char *argv[])
     met = stillAndRunningTimer(bench, seconds) && met;
     met = openingTime(bench, 20) && met;
     met = memoryAfterEveryPage(bench) && met;
+    met = musicPage(bench, seconds) && met;
     bench.stop();
     return met ? 0 : 1;
 }

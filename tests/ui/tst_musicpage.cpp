@@ -462,7 +462,14 @@ void MusicPageTest::everyLineFitsThePage()
         const QRect box(widget->mapTo(page, QPoint()), widget->size());
         QVERIFY2(area.contains(box), qPrintable(CardFixture::accessibleName(widget) + QLatin1String(widget->metaObject()->className())));
     }
-    // Nothing overlaps in the details column.
+    // No text is squeezed below the lines it draws.
+    const QList<TextLabel *> labels = page->findChildren<TextLabel *>();
+    for (TextLabel *label : labels) {
+        if (!label->isVisible())
+            continue;
+        const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        QVERIFY2(label->height() >= needed, qPrintable(label->text()));
+    }
     QVERIFY(card.control(QStringLiteral("Connect system media")));
 }
 

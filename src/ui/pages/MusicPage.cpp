@@ -15,6 +15,7 @@
 #include "ui/pages/FadingPicture.h"
 #include "ui/pages/MusicProgress.h"
 #include "ui/visuals/MusicVisual.h"
+#include "ui/visuals/PlaybackTimeline.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -266,9 +267,13 @@ void MusicPage::refreshTrack()
     m_transport->setEnabled(snapshot.has_value());
     m_playPause->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     const QString action = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
-    m_playPause->setToolTip(action);
-    m_playPause->setAccessibleName(action);
-    m_visual->setPlaying(playing);
+    if (m_playPause->accessibleName() != action) {
+        m_playPause->setToolTip(action);
+        m_playPause->setAccessibleName(action);
+    }
+    // The visual redraws whenever it is told; tell it only of a change.
+    if (m_visual->timeline().playing() != playing)
+        m_visual->setPlaying(playing);
     fitDetails();
 }
 
@@ -330,21 +335,21 @@ void MusicPage::chooseStyle(const QString &style)
 
 void MusicPage::fitDetails()
 {
-    if (!m_details || !m_details->parentWidget())
-        return;
     // The height the details may take: the first row's, which the chips below leave over.
     const int available = height() - RowSpacing - m_chips.first()->parentWidget()->sizeHint().height();
     const int width = m_details->width() > 0 ? m_details->width() : m_details->sizeHint().width();
-    m_detailsColumn->setSpacing(DetailsSpacing);
-    const int natural = m_detailsColumn->hasHeightForWidth() ? m_detailsColumn->heightForWidth(width)
-                                                             : m_detailsColumn->sizeHint().height();
     int gaps = -1;
     for (int i = 0; i < m_detailsColumn->count(); ++i)
         gaps += m_detailsColumn->itemAt(i)->isEmpty() ? 0 : 1;
-    if (natural <= available || gaps <= 0)
-        return;
-    const int squeeze = int(std::ceil(double(natural - available) / gaps));
-    m_detailsColumn->setSpacing(std::max(TightestDetailsSpacing, DetailsSpacing - squeeze));
+    const int spacing = m_detailsColumn->spacing();
+    const int shown = m_detailsColumn->hasHeightForWidth() ? m_detailsColumn->heightForWidth(width)
+                                                           : m_detailsColumn->sizeHint().height();
+    const int natural = shown + std::max(0, gaps) * (DetailsSpacing - spacing);
+    int fitting = DetailsSpacing;
+    if (natural > available && gaps > 0)
+        fitting = std::max(TightestDetailsSpacing, DetailsSpacing - int(std::ceil(double(natural - available) / gaps)));
+    if (fitting != spacing)
+        m_detailsColumn->setSpacing(fitting);
 }
 
 void MusicPage::resizeEvent(QResizeEvent *event)
