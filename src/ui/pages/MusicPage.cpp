@@ -46,6 +46,15 @@ const QString NoArtist = QStringLiteral("Play music in an app or browser.");
 const QString FindingArtwork = QStringLiteral("Finding album artwork…");
 const QString ArtworkExplanation = QStringLiteral("Searches MusicBrainz and Apple Music using artist and track title.");
 
+// A row without margins laid out in `widget` (or, without one, to be added to another layout).
+QHBoxLayout *row(QWidget *widget, int spacing)
+{
+    auto *layout = widget ? new QHBoxLayout(widget) : new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 bool showsProgress(const std::optional<MediaSnapshot> &snapshot)
 {
     return snapshot && snapshot->duration > 0 && std::isfinite(snapshot->duration);
@@ -65,9 +74,7 @@ MusicPage::MusicPage(const CardContext &context, QWidget *parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(RowSpacing);
 
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(VisualToDetails);
+    QHBoxLayout *top = row(nullptr, VisualToDetails);
     top->addWidget(m_visual, 0, Qt::AlignVCenter);
     top->addWidget(buildDetails(), 1, Qt::AlignVCenter);
     page->addLayout(top, 1);
@@ -135,25 +142,21 @@ QWidget *MusicPage::buildDetails()
 
 QWidget *MusicPage::buildSourceRow(QWidget *parent)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    m_sourceDot = new RoundedTile(DotSide / 2, Tone::Secondary, 1, row);
+    auto *source = new QWidget(parent);
+    QHBoxLayout *layout = row(source, 5);
+    m_sourceDot = new RoundedTile(DotSide / 2, Tone::Secondary, 1, source);
     m_sourceDot->setFixedSize(int(DotSide), int(DotSide));
     layout->addWidget(m_sourceDot, 0, Qt::AlignVCenter);
-    m_source = new TextLabel(QString(), TextStyle::of(8, QFont::DemiBold, FontDesign::Default, 1), Tone::Secondary, row);
+    m_source = new TextLabel(QString(), TextStyle::of(8, QFont::DemiBold, FontDesign::Default, 1), Tone::Secondary, source);
     m_source->setUppercase(true);
     layout->addWidget(m_source, 1);
-    return row;
+    return source;
 }
 
 QWidget *MusicPage::buildArtworkLine(QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QHBoxLayout *layout = row(line, 0);
 
     m_albumLink = new LinkButton(QStringLiteral("View album"), QStringLiteral("arrow.up.right"), line);
     m_albumLink->setTextStyle(TextStyle::of(9));
@@ -161,9 +164,7 @@ QWidget *MusicPage::buildArtworkLine(QWidget *parent)
     layout->addWidget(m_albumLink);
 
     m_finding = new QWidget(line);
-    auto *finding = new QHBoxLayout(m_finding);
-    finding->setContentsMargins(0, 0, 0, 0);
-    finding->setSpacing(5);
+    QHBoxLayout *finding = row(m_finding, 5);
     finding->addWidget(new Spinner(9, m_finding), 0, Qt::AlignVCenter);
     finding->addWidget(new TextLabel(FindingArtwork, TextStyle::of(9), Tone::Secondary, m_finding));
     layout->addWidget(m_finding);
@@ -184,26 +185,23 @@ SymbolButton *MusicPage::transportButton(const QString &symbol, const QString &n
 QWidget *MusicPage::buildTransport(QWidget *parent)
 {
     m_transport = new QWidget(parent);
-    auto *row = new QHBoxLayout(m_transport);
-    row->setContentsMargins(0, TransportTopPadding, 0, 0);
-    row->setSpacing(TransportSpacing);
-    row->addWidget(transportButton(QStringLiteral("backward.end.fill"), QStringLiteral("Previous track"),
-                                   UniversalMedia::PreviousTrack, m_transport));
+    QHBoxLayout *buttons = row(m_transport, TransportSpacing);
+    buttons->setContentsMargins(0, TransportTopPadding, 0, 0);
+    buttons->addWidget(transportButton(QStringLiteral("backward.end.fill"), QStringLiteral("Previous track"),
+                                       UniversalMedia::PreviousTrack, m_transport));
     m_playPause = transportButton(QStringLiteral("play.fill"), QStringLiteral("Play"), UniversalMedia::TogglePlayPause,
                                   m_transport);
-    row->addWidget(m_playPause);
-    row->addWidget(transportButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next track"),
-                                   UniversalMedia::NextTrack, m_transport));
-    row->addStretch();
+    buttons->addWidget(m_playPause);
+    buttons->addWidget(transportButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next track"),
+                                       UniversalMedia::NextTrack, m_transport));
+    buttons->addStretch();
     return m_transport;
 }
 
 QWidget *MusicPage::buildStyleRow()
 {
     auto *rowWidget = new QWidget(this);
-    auto *row = new QHBoxLayout(rowWidget);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(ChipSpacing);
+    QHBoxLayout *chips = row(rowWidget, ChipSpacing);
     for (const QString &style : Styles) {
         auto *chip = new CapsuleButton(style, rowWidget);
         chip->setTextStyle(TextStyle::of(10, QFont::Medium));
@@ -211,15 +209,15 @@ QWidget *MusicPage::buildStyleRow()
         chip->setFill(Tone::Accent, 0.18, 0.05);
         chip->setSelectionDuration(StyleChangeDuration);
         connect(chip, &QAbstractButton::clicked, this, [this, style] { chooseStyle(style); });
-        row->addWidget(chip, 0, Qt::AlignVCenter);
+        chips->addWidget(chip, 0, Qt::AlignVCenter);
         m_chips.append(chip);
     }
     m_artworkOptions = new MenuButton(QStringLiteral("ellipsis"), 12, Tone::Secondary, rowWidget);
     m_artworkOptions->setFrame(QSizeF(20, 20));
     m_artworkOptions->setToolTip(QStringLiteral("Artwork options"));
     m_artworkOptions->setAccessibleName(QStringLiteral("Artwork options"));
-    row->addWidget(m_artworkOptions, 0, Qt::AlignVCenter);
-    row->addStretch();
+    chips->addWidget(m_artworkOptions, 0, Qt::AlignVCenter);
+    chips->addStretch();
     buildArtworkMenu();
     return rowWidget;
 }
