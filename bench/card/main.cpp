@@ -31,6 +31,8 @@ constexpr double VisualArea = 180.0 * 180.0;
 constexpr double ProgressArea = 347.0 * 30.0;
 // A repaint this large is the glow's: the whole card.
 constexpr double WholeCard = 0.9 * CardArea;
+// The glow's 24 frames a second, with room for a late timer catching up.
+constexpr double GlowRate = 24 * 1.1;
 
 QTextStream &out()
 {
@@ -182,10 +184,15 @@ bool musicPage(CardBench &bench, double seconds)
         return false;
     }
     // A playing track brings the card up on the Music page by itself.
-    bench.pause(1500);
-    if (!bench.hasControl(QStringLiteral("Pause")) && bench.press(QStringLiteral("Music")))
-        bench.pause(1500);
-    if (!bench.hasControl(QStringLiteral("Pause"))) {
+    const auto showsTrack = [&bench] {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (bench.hasControl(QStringLiteral("Pause")))
+                return true;
+            bench.pause(500);
+        }
+        return false;
+    };
+    if (!showsTrack() && !(bench.press(QStringLiteral("Music")) && showsTrack())) {
         line(QStringLiteral("card: the Music page does not show the playing track"));
         return false;
     }
@@ -215,8 +222,8 @@ bool musicPage(CardBench &bench, double seconds)
              .arg(paused.whole, 0, 'f', 1)
              .arg(pausedWindow.cpuPercent, 0, 'f', 2));
     player.quit();
-    return playingWindow.cpuPercent <= 8 && playing.whole <= 24.5 && playing.parts <= 31.5
-        && playing.largestPart <= partBudget && paused.parts == 0 && paused.whole <= 24.5;
+    return playingWindow.cpuPercent <= 8 && playing.whole <= GlowRate && playing.parts <= 31.5
+        && playing.largestPart <= partBudget && paused.parts == 0 && paused.whole <= GlowRate;
 }
 
 } // namespace
