@@ -1,5 +1,6 @@
 #include "CardState.h"
 
+#include "artwork/CoverImage.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -347,7 +347,7 @@ void CardState::apply(Model &model, ManualClock &clock) const
             preview.snapshot = *media;
             preview.snapshot->timestamp = clock.now();
             // The service shows the player's own artwork when it decodes and nothing else does.
-            if (!preview.artworkData && media->artwork && !QImage::fromData(*media->artwork).isNull())
+            if (!preview.artworkData && media->artwork && !CoverImage::decode(*media->artwork).isNull())
                 preview.artworkData = media->artwork;
         }
         model.media()->showPreview(preview);

@@ -288,12 +288,10 @@ void MusicPage::refreshArtwork()
     m_openAlbum->setVisible(album.has_value());
     m_openAlbum->setData(album.value_or(QUrl()));
 
-    // Decoding is the costly part: only new bytes are decoded.
-    const QByteArray bytes = m_media->artworkData().value_or(QByteArray());
-    if (bytes != m_artworkBytes) {
-        m_artworkBytes = bytes;
-        m_visual->setArtworkData(bytes);
-    }
+    // The service decodes the artwork; the visual redraws only for another picture.
+    const QImage artwork = m_media->artworkImage();
+    if (artwork.cacheKey() != m_visual->frame().artwork.cacheKey())
+        m_visual->setArtwork(artwork);
     fitDetails();
 }
 

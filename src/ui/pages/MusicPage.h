@@ -3,7 +3,6 @@
 #include "media/MediaSnapshot.h"
 #include "ui/pages/CardContext.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <QWidget>
 
@@ -69,7 +68,6 @@ private:
     std::optional<MediaSnapshot> m_shown;
     bool m_trackShown = false;
     std::optional<QString> m_sourceBundle;
-    QByteArray m_artworkBytes;
 
     MusicVisual *m_visual;
     FadingPicture *m_styleFade;
