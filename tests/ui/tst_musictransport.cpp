@@ -1,18 +1,23 @@
-// The Music page's transport buttons reach a real player: a test MPRIS player on the private
-// session bus, followed and commanded through the real now-playing adapter.
+// The Music page with a real player: a test MPRIS player on the private session bus, followed
+// and commanded through the real now-playing adapter.
 #include "CardFixture.h"
 
 #include "TestMprisPlayerProcess.h"
+#include "artwork/CoverImage.h"
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/pages/MusicPage.h"
+#include "ui/visuals/MusicVisual.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
@@ -27,6 +32,15 @@ QString adapterFolder()
     return qEnvironmentVariable("TAVELIN_BUILD_DIR") + QLatin1String("/share/tavelin");
 }
 
+MusicPage *showMusicPage(CardFixture &card)
+{
+    card.expand();
+    card.model->setManualSelection(true);
+    card.model->setSelected(Pages::Music);
+    QApplication::processEvents();
+    return qobject_cast<MusicPage *>(card.view->content()->pageArea()->currentWidget());
+}
+
 } // namespace
 
 class MusicTransportTest : public QObject
@@ -36,6 +50,7 @@ class MusicTransportTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void transportButtonsReachThePlayer();
+    void playersCoverIsDrawnAsTheServiceDecodedIt();
 };
 
 void MusicTransportTest::initTestCase()
@@ -48,11 +63,7 @@ void MusicTransportTest::initTestCase()
 void MusicTransportTest::transportButtonsReachThePlayer()
 {
     CardFixture card(std::nullopt, true, adapterFolder());
-    card.expand();
-    card.model->setManualSelection(true);
-    card.model->setSelected(Pages::Music);
-    QApplication::processEvents();
-    QVERIFY(qobject_cast<MusicPage *>(card.view->content()->pageArea()->currentWidget()));
+    QVERIFY(showMusicPage(card));
 
     // Not started yet: the page offers to connect, and connecting starts the adapter.
     QVERIFY(card.click(QStringLiteral("Connect system media")));
@@ -82,6 +93,42 @@ void MusicTransportTest::transportButtonsReachThePlayer()
     QCOMPARE(player.calls().count(QStringLiteral("PlayPause")), 2);
     QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->runningCommandCount(), 0, SlowProcessTimeout);
     QVERIFY(!card.model->media()->error());
+
+    player.quit();
+    card.model->media()->stop();
+}
+
+void MusicTransportTest::playersCoverIsDrawnAsTheServiceDecodedIt()
+{
+    // Larger than covers are shown: the service scales it down while it decodes it off the GUI
+    // thread, and the visual draws that picture rather than decoding the bytes again.
+    QTemporaryDir folder;
+    const QString coverPath = folder.filePath(QStringLiteral("cover.png"));
+    QImage cover(1200, 900, QImage::Format_RGB32);
+    cover.fill(QColor(200, 90, 40));
+    QVERIFY(cover.save(coverPath));
+
+    CardFixture card(std::nullopt, true, adapterFolder());
+    MusicPage *page = showMusicPage(card);
+    QVERIFY(page);
+    // Only the player's own cover: no lookup over the network.
+    card.model->media()->setOnlineArtworkEnabled(false);
+    card.model->media()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(card.model->media()->connected(), SlowProcessTimeout);
+
+    TestMprisPlayerProcess player;
+    QVERIFY(player.start(QStringLiteral("covertest"), QStringLiteral("org.example.CoverTest")));
+    QVERIFY(player.command(QStringLiteral("track Cover Song\tBand\t200\t") + QUrl::fromLocalFile(coverPath).toString()));
+    QVERIFY(player.command(QStringLiteral("play")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->visual()->frame().artwork.isNull(), SlowProcessTimeout);
+    const QImage shown = page->visual()->frame().artwork;
+    QCOMPARE(shown.cacheKey(), card.model->media()->artworkImage().cacheKey());
+    QCOMPARE(shown.size(), CoverImage::fitted(cover.size(), CoverImage::shownSide));
+    QCOMPARE(shown.pixelColor(10, 10), QColor(200, 90, 40));
+
+    // A track without a cover takes the picture away again.
+    QVERIFY(player.command(QStringLiteral("track Bare Song\tBand\t200")));
+    QTRY_VERIFY_WITH_TIMEOUT(page->visual()->frame().artwork.isNull(), SlowProcessTimeout);
 
     player.quit();
     card.model->media()->stop();
