@@ -1,5 +1,6 @@
 #include "core/PreferenceCatalog.h"
 
+#include "core/KeyboardShortcut.h"
 #include "core/ModuleDefinition.h"
 
 #include <QJsonArray>
@@ -8,6 +9,15 @@
 #include <cmath>
 
 namespace Tavelin {
+
+namespace {
+
+QString checkShortcut(const QJsonValue &value)
+{
+    return KeyboardShortcut::parse(value.toString()).problem;
+}
+
+} // namespace
 
 QString PreferenceDefinition::typeName(Type type)
 {
@@ -41,6 +51,13 @@ bool PreferenceDefinition::accepts(const QJsonValue &value) const
     }
     }
     return false;
+}
+
+QString PreferenceDefinition::problem(const QJsonValue &value) const
+{
+    if (!accepts(value))
+        return QStringLiteral("not a %1").arg(typeName(type));
+    return check ? check(value) : QString();
 }
 
 std::optional<QJsonValue> PreferenceDefinition::parse(const QString &text) const
@@ -98,6 +115,11 @@ const QList<PreferenceDefinition> &PreferenceCatalog::all()
         {PreferenceKeys::PinnedCodexProjects, Type::StringList, QJsonArray(), QStringLiteral("Pinned Codex project ids")},
         {PreferenceKeys::CameraWidth, Type::Number, 0,
          QStringLiteral("Width in points of a camera housing at the top of the screen")},
+        {PreferenceKeys::ToggleShortcut, Type::String, QStringLiteral("Meta+Alt+Space"),
+         QStringLiteral("Keys that open and close the card (X11); empty turns them off"),
+         PreferenceDefinition::Storage::PreferencesFile, checkShortcut},
+        {PreferenceKeys::LaunchAtLogin, Type::Boolean, false, QStringLiteral("Start Tavelin when you log in"),
+         PreferenceDefinition::Storage::LoginItem},
     };
     return catalog;
 }

@@ -59,7 +59,7 @@ private Q_SLOTS:
         const Result result = run({QStringLiteral("prefs"), QStringLiteral("--json")});
         QCOMPARE(result.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(result.out).array();
-        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows.size(), 12);
         const QJsonObject tint = rows.at(2).toObject();
         QCOMPARE(tint.value(QStringLiteral("key")).toString(), QStringLiteral("glassTint"));
         QCOMPARE(tint.value(QStringLiteral("value")).toDouble(), 0.3);
@@ -90,6 +90,10 @@ private Q_SLOTS:
         QTest::newRow("word for a number") << QStringList{QStringLiteral("glassTint"), QStringLiteral("strong")} << QByteArray("is not a number");
         QTest::newRow("word for a boolean") << QStringList{QStringLiteral("followActivity"), QStringLiteral("yes")} << QByteArray("is not a boolean");
         QTest::newRow("numbers for a list") << QStringList{QStringLiteral("enabledModules"), QStringLiteral("[1,2]")} << QByteArray("is not a string list");
+        QTest::newRow("no such key") << QStringList{QStringLiteral("toggleShortcut"), QStringLiteral("Meta+Alt+Foo")}
+                                     << QByteArray("'Meta+Alt+Foo' is not a key combination: unknown key name (preference 'toggleShortcut')");
+        QTest::newRow("a key alone") << QStringList{QStringLiteral("toggleShortcut"), QStringLiteral("Space")}
+                                     << QByteArray("it needs Ctrl, Alt or Meta");
     }
 
     void refusesUnknownKeysAndWrongTypes()
