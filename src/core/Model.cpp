@@ -7,6 +7,7 @@
 #include "overflow/MenuOverflow.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
+#include "platform/LoginItem.h"
 #include "platform/Preferences.h"
 #include "platform/SystemSound.h"
 
@@ -252,6 +253,18 @@ void Model::setFollowActivity(bool follow)
         return;
     m_followActivity = follow;
     Q_EMIT followActivityChanged();
+}
+
+bool Model::launchAtLogin() const
+{
+    return m_platform.loginItem && m_platform.loginItem->isEnabled();
+}
+
+void Model::setLaunchAtLogin(bool on)
+{
+    m_launchAtLoginProblem = m_platform.loginItem ? m_platform.loginItem->setEnabled(on)
+                                                  : QStringLiteral("Starting at login is not available here");
+    Q_EMIT launchAtLoginChanged();
 }
 
 // --- Focus timer ----------------------------------------------------------------------

@@ -44,6 +44,7 @@ class Model : public QObject
     Q_PROPERTY(QString musicStyle READ musicStyle WRITE setMusicStyle NOTIFY musicStyleChanged)
     Q_PROPERTY(bool followActivity READ followActivity WRITE setFollowActivity NOTIFY followActivityChanged)
     Q_PROPERTY(QStringList enabledModules READ enabledModules NOTIFY enabledModulesChanged)
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
 
 public:
     static constexpr double CollapseShrinkDelay = 0.6;
@@ -95,6 +96,12 @@ public:
     void setMusicStyle(const QString &style);
     bool followActivity() const { return m_followActivity; }
     void setFollowActivity(bool follow);
+    // Start at login. Read from the desktop's autostart entry each time, so an entry removed
+    // by hand reads as off; a change that fails leaves it as it was and says why in
+    // launchAtLoginProblem() until the next change.
+    bool launchAtLogin() const;
+    void setLaunchAtLogin(bool on);
+    QString launchAtLoginProblem() const { return m_launchAtLoginProblem; }
 
     // Focus timer.
     int remaining() const { return m_remaining; }
@@ -131,6 +138,7 @@ Q_SIGNALS:
     void musicStyleChanged();
     void followActivityChanged();
     void enabledModulesChanged();
+    void launchAtLoginChanged();
     // The focus countdown reached zero.
     void timerCompleted();
 
@@ -163,6 +171,7 @@ private:
     bool m_followActivity = true;
     QStringList m_enabledModules;
     bool m_manualSelection = false;
+    QString m_launchAtLoginProblem;
     std::optional<QDateTime> m_deadline;
     Transition m_lastTransition;
 

@@ -8,6 +8,7 @@ class Accessibility;
 class Appearance;
 class Clock;
 class InstalledApplications;
+class LoginItem;
 class Preferences;
 class RunningApplications;
 class Screens;
@@ -29,6 +30,7 @@ struct PlatformContext
     Accessibility *accessibility = nullptr;
     RunningApplications *runningApplications = nullptr;
     InstalledApplications *installedApplications = nullptr;
+    LoginItem *loginItem = nullptr;
     // The folder of the app's bundled resources (share/tavelin); empty means the default,
     // ../share/tavelin from the executable.
     QString resourceDirectory;
