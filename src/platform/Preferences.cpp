@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <utility>
 
 namespace Tavelin {
 
@@ -122,6 +123,23 @@ bool Preferences::setBoolean(const QString &key, bool value)
 bool Preferences::setStringList(const QString &key, const QStringList &value)
 {
     return setValue(key, QJsonArray::fromStringList(value));
+}
+
+void Preferences::reload()
+{
+    Loaded current = load(m_path);
+    if (current.state == FileState::Unreadable)
+        return;
+    const QJsonObject previous = m_document.values();
+    m_document = std::move(current.document);
+    m_unreadable = false;
+    const QJsonObject now = m_document.values();
+    QStringList keys = previous.keys() + now.keys();
+    keys.removeDuplicates();
+    for (const QString &key : keys) {
+        if (previous.value(key) != now.value(key))
+            Q_EMIT valueChanged(key);
+    }
 }
 
 QString Preferences::unreadableCopyPath() const

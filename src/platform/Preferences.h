@@ -48,6 +48,10 @@ public:
     bool setBoolean(const QString &key, bool value);
     bool setStringList(const QString &key, const QStringList &value);
 
+    // Reads the file again after another program changed it, and announces each key whose
+    // value changed. A file that cannot be read now changes nothing.
+    void reload();
+
 Q_SIGNALS:
     void valueChanged(const QString &key);
 

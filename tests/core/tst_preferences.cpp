@@ -1,11 +1,13 @@
 #include "core/PreferenceCatalog.h"
 #include "platform/Preferences.h"
+#include "platform/PreferencesWatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +148,49 @@ private Q_SLOTS:
         Preferences prefs(path);
         QVERIFY(prefs.setStringList(QStringLiteral("enabledModules"), {}));
         QCOMPARE(readFile(path).value(QStringLiteral("enabledModules")).toArray().size(), 0);
+    }
+
+    void reloadAnnouncesOnlyWhatChanged()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.json"));
+        writeFile(path, R"({"themeID": "ocean", "glassTint": 0.3, "gone": true})");
+        Preferences prefs(path);
+        QSignalSpy changed(&prefs, &Preferences::valueChanged);
+
+        writeFile(path, R"({"themeID": "ocean", "glassTint": 0.5, "toggleShortcut": ""})");
+        prefs.reload();
+        QStringList keys;
+        for (const QList<QVariant> &arguments : std::as_const(changed))
+            keys.append(arguments.first().toString());
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("glassTint"), QStringLiteral("gone"), QStringLiteral("toggleShortcut")}));
+        QCOMPARE(prefs.number(QStringLiteral("glassTint")), 0.5);
+        QVERIFY(!prefs.contains(QStringLiteral("gone")));
+
+        // A file that cannot be read now keeps what was read before.
+        changed.clear();
+        writeFile(path, "{ not json");
+        prefs.reload();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(prefs.string(QStringLiteral("themeID")), QStringLiteral("ocean"));
+    }
+
+    void watcherFollowsAnotherWriter()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tavelin/preferences.json"));
+        Preferences prefs(path);
+        PreferencesWatcher watcher(&prefs);
+        QSignalSpy changed(&prefs, &Preferences::valueChanged);
+
+        // Another program writes the file twice, replacing it atomically as tavelinctl does.
+        Preferences other(path);
+        QVERIFY(other.setString(QStringLiteral("toggleShortcut"), QStringLiteral("Ctrl+Alt+T")));
+        QTRY_COMPARE(prefs.string(QStringLiteral("toggleShortcut")), QStringLiteral("Ctrl+Alt+T"));
+        QVERIFY(other.setString(QStringLiteral("toggleShortcut"), QString()));
+        QTRY_COMPARE(prefs.string(QStringLiteral("toggleShortcut")), QString());
+        QVERIFY(changed.count() >= 2);
     }
 
     void catalogParsesTypedText_data()
