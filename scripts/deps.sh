@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev libsqlite3-dev libcanberra-dev libatspi2.0-dev libglib2.0-dev
-  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
+  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # run: fonts, icons, sounds, perl for the media adapter
   fonts-material-design-icons-iconfont fonts-inter fonts-quicksand fonts-jetbrains-mono
   adwaita-icon-theme sound-theme-freedesktop libcanberra0 perl
@@ -18,6 +18,8 @@ packages=(
   dbus dbus-x11 at-spi2-core python3
   # a real top panel and toolkit applications for the desktop tests
   xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
+  # desktop files and packaging: validators, and what CPack needs to compute dependencies
+  desktop-file-utils appstream dpkg-dev file
   # benchmarks and sanitizers
   playerctl libclang-rt-14-dev clang
   # covers are scaled row by row while they are decoded

@@ -1,0 +1,99 @@
+// Grabs key combinations on the test session's X server and presses them with xdotool.
+#include "DesktopDriver.h"
+#include "platform/linux/X11KeyGrab.h"
+#include "platform/linux/X11Keysyms.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Tavelin;
+using namespace Tavelin::Testing;
+
+namespace {
+
+const QKeyCombination MetaAltSpace(Qt::MetaModifier | Qt::AltModifier, Qt::Key_Space);
+
+bool press(const QString &keys)
+{
+    return DesktopDriver::run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).has_value();
+}
+
+} // namespace
+
+class X11KeyGrabTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keysymsOfQtKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<uint>("keysym");
+        QTest::newRow("space") << int(Qt::Key_Space) << 0x20u;
+        QTest::newRow("letter, lower case") << int(Qt::Key_T) << uint('t');
+        QTest::newRow("digit") << int(Qt::Key_5) << uint('5');
+        QTest::newRow("accented letter") << int(Qt::Key_Adiaeresis) << 0xe4u;
+        QTest::newRow("function key") << int(Qt::Key_F12) << 0xffc9u;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << 0xff55u;
+        QTest::newRow("media play") << int(Qt::Key_MediaPlay) << 0x1008ff14u;
+        QTest::newRow("no X11 key") << int(Qt::Key_Launch0) << 0u;
+    }
+
+    void keysymsOfQtKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(uint, keysym);
+        QCOMPARE(X11::keysymForKey(key).value_or(0), keysym);
+    }
+
+    void pressesArriveWhateverLockIsOn()
+    {
+        X11KeyGrab grab;
+        QSignalSpy pressed(&grab, &X11KeyGrab::pressed);
+        QCOMPARE(grab.grab(MetaAltSpace), QString());
+        QVERIFY(grab.isGrabbed());
+
+        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QTRY_COMPARE(pressed.count(), 1);
+        QVERIFY(press(QStringLiteral("Caps_Lock")));
+        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QTRY_COMPARE(pressed.count(), 2);
+        QVERIFY(press(QStringLiteral("Num_Lock")));
+        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QTRY_COMPARE(pressed.count(), 3);
+        QVERIFY(press(QStringLiteral("Caps_Lock")));
+        QVERIFY(press(QStringLiteral("Num_Lock")));
+        // The same key with other modifiers is not ours.
+        QVERIFY(press(QStringLiteral("ctrl+alt+space")));
+        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QTRY_COMPARE(pressed.count(), 4);
+        QCOMPARE(pressed.count(), 4);
+    }
+
+    void aCombinationHeldByAnotherProgramStaysOff()
+    {
+        X11KeyGrab other;
+        QCOMPARE(other.grab(MetaAltSpace), QString());
+
+        X11KeyGrab grab;
+        const QString problem = grab.grab(MetaAltSpace);
+        QVERIFY2(problem.contains(QStringLiteral("taken by another program")), qPrintable(problem));
+        QVERIFY(!grab.isGrabbed());
+
+        // Once the other lets go, and for a free combination, grabbing works.
+        QCOMPARE(grab.grab(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F9)), QString());
+        other.release();
+        QCOMPARE(grab.grab(MetaAltSpace), QString());
+    }
+
+    void keysThatCannotBeGrabbedSayWhy()
+    {
+        X11KeyGrab grab;
+        const QString problem = grab.grab(QKeyCombination(Qt::ControlModifier, Qt::Key_Launch0));
+        QVERIFY2(problem.contains(QStringLiteral("cannot be grabbed")), qPrintable(problem));
+        QVERIFY(!grab.isGrabbed());
+    }
+};
+
+QTEST_GUILESS_MAIN(X11KeyGrabTest)
+#include "tst_x11keygrab.moc"
