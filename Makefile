@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 SOAK_MINUTES ?= 60
 
-.PHONY: all deps build build-release run test test-asan bench fuzz soak soak-asan install clean
+.PHONY: all deps build build-release run test test-asan bench fuzz soak soak-asan install package clean
 
 all: build
 
@@ -54,6 +54,12 @@ soak-asan: deps
 
 install: build-release
 	cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package, out/tavelin_<version>_<arch>.deb (install it with apt-get install ./out/…).
+package: build-release
+	cmake --build --preset release --target package
+	mkdir -p out
+	cp build/release/tavelin_*.deb out/
 
 clean:
 	rm -rf build out

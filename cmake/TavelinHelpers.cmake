@@ -20,7 +20,9 @@ endfunction()
 # A QtTest program run by CTest. Tests run headless (offscreen) unless GUI is given,
 # in which case they use the X display of the test environment. SERIAL tests run alone
 # (they move the shared pointer or take over the screen). Tests that name the same LOCKS never
-# run at the same time (e.g. "mpris": they start media players on the shared session bus).
+# run at the same time (e.g. "mpris": they start media players on the shared session bus; "app":
+# they start the real app, of which one instance runs per session bus — a second launch hands
+# over to the first and ends — and which grabs its keyboard shortcut on the shared screen).
 function(tavelin_add_test name)
   cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

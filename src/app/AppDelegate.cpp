@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppIcon.h"
 #include "app/LinuxPlatform.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
@@ -142,7 +143,7 @@ void AppDelegate::createStatusItem()
         {QStringLiteral("Open Tavelin"), {}, [self] {
              if (self)
                  self->open();
-         }},
+         }, false, appIcon()},
         StatusMenuEntry::separatorEntry(),
         {QStringLiteral("Quit Tavelin"), QStringLiteral("Ctrl+Q"), [self] {
              if (self)
@@ -156,6 +157,28 @@ void AppDelegate::open()
     m_model->setExpanded(true);
     if (m_panel)
         m_panel->raise();
+}
+
+void AppDelegate::openPage(const QString &page)
+{
+    if (!page.isEmpty()) {
+        m_model->setManualSelection(true);
+        m_model->setSelected(page);
+    }
+    open();
+}
+
+void AppDelegate::close()
+{
+    m_model->setExpanded(false);
+}
+
+void AppDelegate::toggle()
+{
+    if (m_model->expanded())
+        close();
+    else
+        open();
 }
 
 void AppDelegate::quit()

@@ -35,6 +35,12 @@ public:
     // Menu actions.
     void open();
     void quit();
+    // From the control interface and the keyboard shortcut. A non-empty page is chosen as if
+    // from the header (automatic selection pauses until the card closes); an empty one keeps
+    // the current page.
+    void openPage(const QString &page);
+    void close();
+    void toggle();
 
     // Measures the primary screen and gives the panel its expanded or collapsed frame.
     void position(bool expanded);

@@ -1,8 +1,12 @@
 #include "app/AppStartup.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppIcon.h"
+#include "app/ControlService.h"
 #include "app/LinuxPlatform.h"
 #include "app/QuitOnSignal.h"
+#include "app/SingleInstance.h"
+#include "app/ToggleShortcut.h"
 
 #include <QApplication>
 
@@ -49,8 +53,10 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavelin"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tavelin"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVELIN_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral("tavelin.org"));
     QApplication::setDesktopFileName(QStringLiteral("org.tavelin.app"));
+    QApplication::setWindowIcon(appIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     int status = 0;
@@ -58,8 +64,19 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
         QuitOnSignal quitOnSignal;
         LinuxPlatform platform;
         const std::unique_ptr<AppDelegate> delegate = makeDelegate(platform);
+        ToggleShortcut shortcut(platform.preferences());
+        ControlService control(delegate.get(), &shortcut);
+
+        // A second launch hands over to the running one before anything is shown.
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        control.registerOn(bus);
+        if (SingleInstance::claim(bus) == SingleInstance::Outcome::HandedOver)
+            return 0;
+
         QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
+        QObject::connect(&shortcut, &ToggleShortcut::triggered, delegate.get(), &AppDelegate::toggle);
         delegate->applicationDidFinishLaunching();
+        shortcut.start();
         if (afterLaunch)
             afterLaunch(*delegate);
         status = app.exec();

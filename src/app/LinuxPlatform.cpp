@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
+#include "platform/PreferencesWatcher.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/CanberraSound.h"
 #include "platform/linux/DesktopEntryNames.h"
@@ -12,11 +13,16 @@
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/TrayStatusBar.h"
+#include "platform/linux/XdgAutostartEntry.h"
+
+#include <QCoreApplication>
 
 namespace Tavelin {
 
 LinuxPlatform::LinuxPlatform()
     : m_preferences(std::make_unique<Preferences>(Preferences::defaultPath()))
+    , m_preferencesWatcher(std::make_unique<PreferencesWatcher>(m_preferences.get()))
+    , m_loginItem(std::make_unique<XdgAutostartEntry>(QCoreApplication::applicationFilePath()))
     , m_sound(std::make_unique<CanberraSound>())
     , m_appearance(std::make_unique<PortalAppearance>())
     , m_urlOpener(std::make_unique<DesktopUrlOpener>())
@@ -45,6 +51,7 @@ PlatformContext LinuxPlatform::context() const
     context.accessibility = m_accessibility.get();
     context.runningApplications = m_runningApplications.get();
     context.installedApplications = m_installedApplications.get();
+    context.loginItem = m_loginItem.get();
     return context;
 }
 

@@ -16,7 +16,9 @@ class LinuxScreens;
 class MenuTracker;
 class PortalAppearance;
 class Preferences;
+class PreferencesWatcher;
 class TrayStatusBar;
+class XdgAutostartEntry;
 
 // The Linux implementations of the desktop services, created once for the whole run.
 class LinuxPlatform
@@ -30,9 +32,12 @@ public:
     MenuTracker *menus() const { return m_menus.get(); }
     PortalAppearance *appearance() const { return m_appearance.get(); }
     FreedesktopFileManager *fileManager() const { return m_fileManager.get(); }
+    Preferences *preferences() const { return m_preferences.get(); }
 
 private:
     std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<PreferencesWatcher> m_preferencesWatcher;
+    std::unique_ptr<XdgAutostartEntry> m_loginItem;
     std::unique_ptr<CanberraSound> m_sound;
     std::unique_ptr<PortalAppearance> m_appearance;
     std::unique_ptr<DesktopUrlOpener> m_urlOpener;

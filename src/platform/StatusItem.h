@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QRectF>
@@ -18,8 +19,9 @@ struct StatusMenuEntry
     QString shortcut; // a key sequence such as "Ctrl+Q", or empty
     std::function<void()> action;
     bool separator = false;
+    QIcon icon;
 
-    static StatusMenuEntry separatorEntry() { return {{}, {}, {}, true}; }
+    static StatusMenuEntry separatorEntry() { return {{}, {}, {}, true, {}}; }
 };
 
 // An icon of the app in the desktop's status area (the system tray).

@@ -11,7 +11,8 @@ using namespace Tavelin::Testing;
 
 namespace {
 
-const QKeyCombination MetaAltSpace(Qt::MetaModifier | Qt::AltModifier, Qt::Key_Space);
+// Not the app's default, which an app started by another test may hold at the same time.
+const QKeyCombination MetaCtrlSpace(Qt::MetaModifier | Qt::ControlModifier, Qt::Key_Space);
 
 bool press(const QString &keys)
 {
@@ -50,22 +51,22 @@ private Q_SLOTS:
     {
         X11KeyGrab grab;
         QSignalSpy pressed(&grab, &X11KeyGrab::pressed);
-        QCOMPARE(grab.grab(MetaAltSpace), QString());
+        QCOMPARE(grab.grab(MetaCtrlSpace), QString());
         QVERIFY(grab.isGrabbed());
 
-        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QVERIFY(press(QStringLiteral("super+ctrl+space")));
         QTRY_COMPARE(pressed.count(), 1);
         QVERIFY(press(QStringLiteral("Caps_Lock")));
-        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QVERIFY(press(QStringLiteral("super+ctrl+space")));
         QTRY_COMPARE(pressed.count(), 2);
         QVERIFY(press(QStringLiteral("Num_Lock")));
-        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QVERIFY(press(QStringLiteral("super+ctrl+space")));
         QTRY_COMPARE(pressed.count(), 3);
         QVERIFY(press(QStringLiteral("Caps_Lock")));
         QVERIFY(press(QStringLiteral("Num_Lock")));
         // The same key with other modifiers is not ours.
-        QVERIFY(press(QStringLiteral("ctrl+alt+space")));
-        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QVERIFY(press(QStringLiteral("super+shift+space")));
+        QVERIFY(press(QStringLiteral("super+ctrl+space")));
         QTRY_COMPARE(pressed.count(), 4);
         QCOMPARE(pressed.count(), 4);
     }
@@ -73,17 +74,17 @@ private Q_SLOTS:
     void aCombinationHeldByAnotherProgramStaysOff()
     {
         X11KeyGrab other;
-        QCOMPARE(other.grab(MetaAltSpace), QString());
+        QCOMPARE(other.grab(MetaCtrlSpace), QString());
 
         X11KeyGrab grab;
-        const QString problem = grab.grab(MetaAltSpace);
+        const QString problem = grab.grab(MetaCtrlSpace);
         QVERIFY2(problem.contains(QStringLiteral("taken by another program")), qPrintable(problem));
         QVERIFY(!grab.isGrabbed());
 
         // Once the other lets go, and for a free combination, grabbing works.
-        QCOMPARE(grab.grab(QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F9)), QString());
+        QCOMPARE(grab.grab(QKeyCombination(Qt::ControlModifier | Qt::MetaModifier, Qt::Key_F9)), QString());
         other.release();
-        QCOMPARE(grab.grab(MetaAltSpace), QString());
+        QCOMPARE(grab.grab(MetaCtrlSpace), QString());
     }
 
     void keysThatCannotBeGrabbedSayWhy()

@@ -35,5 +35,6 @@ QList<Command> artworkCommands();
 QList<Command> menuBarCommands();
 QList<Command> codexCommands();
 QList<Command> mediaCommands();
+QList<Command> controlCommands();
 
 } // namespace Tavelin::Ctl

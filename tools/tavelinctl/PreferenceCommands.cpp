@@ -2,6 +2,9 @@
 
 #include "core/PreferenceCatalog.h"
 #include "platform/Preferences.h"
+#include "platform/linux/XdgAutostartEntry.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,13 +39,36 @@ void warnIfUnreadable(Invocation &call, const Preferences &preferences, bool wri
                  << preferences.unreadableCopyPath() << '\n';
 }
 
+// Start at login lives in the desktop's autostart folder, pointing at the tavelin beside us.
+XdgAutostartEntry autostartEntry()
+{
+    return XdgAutostartEntry(QCoreApplication::applicationDirPath() + QStringLiteral("/tavelin"));
+}
+
+QJsonValue storedValue(const Preferences &preferences, const PreferenceDefinition &definition)
+{
+    if (definition.storage == PreferenceDefinition::Storage::LoginItem)
+        return autostartEntry().isEnabled();
+    return preferences.value(definition.key);
+}
+
+// Stores one checked value; returns why it failed, empty when it worked.
+QString store(const PreferenceDefinition &definition, const QJsonValue &value, Preferences &preferences)
+{
+    if (definition.storage == PreferenceDefinition::Storage::LoginItem)
+        return autostartEntry().setEnabled(value.toBool());
+    if (!preferences.setValue(definition.key, value))
+        return QStringLiteral("could not write %1").arg(preferences.filePath());
+    return {};
+}
+
 int listPreferences(Invocation &call)
 {
     const Preferences preferences(Preferences::defaultPath());
     warnIfUnreadable(call, preferences, false);
     QJsonArray rows;
     for (const PreferenceDefinition &definition : PreferenceCatalog::all()) {
-        const QJsonValue stored = preferences.value(definition.key);
+        const QJsonValue stored = storedValue(preferences, definition);
         // A stored value of the wrong type is not used: the app falls back to the default.
         const bool usable = definition.accepts(stored);
         const QJsonValue effective = usable ? stored : definition.defaultValue;
@@ -86,11 +112,16 @@ int setPreference(Invocation &call)
                  << " (preference '" << key << "')\n";
         return UsageError;
     }
+    if (const QString problem = definition->problem(*value); !problem.isEmpty()) {
+        call.err << "tavelinctl: " << problem << " (preference '" << key << "')\n";
+        return UsageError;
+    }
     Preferences preferences(Preferences::defaultPath());
-    const bool written = preferences.setValue(key, *value);
-    warnIfUnreadable(call, preferences, written);
-    if (!written) {
-        call.err << "tavelinctl: could not write " << preferences.filePath() << '\n';
+    const QString failure = store(*definition, *value, preferences);
+    const bool wroteFile = definition->storage == PreferenceDefinition::Storage::PreferencesFile && failure.isEmpty();
+    warnIfUnreadable(call, preferences, wroteFile);
+    if (!failure.isEmpty()) {
+        call.err << "tavelinctl: " << failure << '\n';
         return Failure;
     }
     if (call.json)

@@ -15,6 +15,7 @@ QList<Command> allCommands()
     commands += menuBarCommands();
     commands += codexCommands();
     commands += mediaCommands();
+    commands += controlCommands();
     return commands;
 }
 

@@ -48,7 +48,7 @@ void TrayStatusItem::setMenu(const QList<StatusMenuEntry> &entries)
             m_menu->addSeparator();
             continue;
         }
-        QAction *action = m_menu->addAction(entry.title);
+        QAction *action = m_menu->addAction(entry.icon, entry.title);
         if (!entry.shortcut.isEmpty())
             action->setShortcut(QKeySequence(entry.shortcut));
         connect(action, &QAction::triggered, this, [callback = entry.action] {

@@ -1,0 +1,90 @@
+#include "app/ControlService.h"
+
+#include "ControlAdaptor.h"
+#include "app/AppDelegate.h"
+#include "app/ControlBus.h"
+#include "app/ToggleShortcut.h"
+#include "core/Model.h"
+
+#include <QDBusMessage>
+
+namespace Tavelin {
+
+ControlService::ControlService(AppDelegate *delegate, ToggleShortcut *shortcut, QObject *parent)
+    : QObject(parent)
+    , m_delegate(delegate)
+    , m_shortcut(shortcut)
+    , m_bus(QString())
+{
+    new ControlAdaptor(this);
+    Model *model = delegate->model();
+    connect(model, &Model::expandedChanged, this,
+            [this](bool expanded) { announce({{QStringLiteral("Expanded"), expanded}}); });
+    connect(model, &Model::selectedChanged, this, [this] { announce({{QStringLiteral("Selected"), selected()}}); });
+    connect(shortcut, &ToggleShortcut::stateChanged, this, &ControlService::announceShortcut);
+}
+
+bool ControlService::registerOn(QDBusConnection bus)
+{
+    m_bus = bus;
+    return bus.registerObject(ControlBus::ObjectPath, this, QDBusConnection::ExportAdaptors);
+}
+
+bool ControlService::expanded() const
+{
+    return m_delegate->model()->expanded();
+}
+
+QString ControlService::selected() const
+{
+    return m_delegate->model()->selected();
+}
+
+QString ControlService::shortcut() const
+{
+    return m_shortcut->text();
+}
+
+bool ControlService::shortcutActive() const
+{
+    return m_shortcut->isActive();
+}
+
+QString ControlService::shortcutProblem() const
+{
+    return m_shortcut->problem();
+}
+
+void ControlService::Open(const QString &page)
+{
+    m_delegate->openPage(page);
+}
+
+void ControlService::Close()
+{
+    m_delegate->close();
+}
+
+void ControlService::Toggle()
+{
+    m_delegate->toggle();
+}
+
+void ControlService::announceShortcut()
+{
+    announce({{QStringLiteral("Shortcut"), shortcut()},
+              {QStringLiteral("ShortcutActive"), shortcutActive()},
+              {QStringLiteral("ShortcutProblem"), shortcutProblem()}});
+}
+
+void ControlService::announce(const QVariantMap &changed)
+{
+    if (!m_bus.isConnected())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(ControlBus::ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << ControlBus::InterfaceName << changed << QStringList();
+    m_bus.send(signal);
+}
+
+} // namespace Tavelin

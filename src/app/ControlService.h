@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+namespace Tavelin {
+
+class AppDelegate;
+class ToggleShortcut;
+
+// The app's control interface on the session bus (org.tavelin.Tavelin1 at
+// /org/tavelin/Tavelin): open, close and toggle the card, and read its state. The adaptor
+// generated from the interface description forwards to the members named as on the bus.
+class ControlService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Expanded READ expanded)
+    Q_PROPERTY(QString Selected READ selected)
+    Q_PROPERTY(QString Shortcut READ shortcut)
+    Q_PROPERTY(bool ShortcutActive READ shortcutActive)
+    Q_PROPERTY(QString ShortcutProblem READ shortcutProblem)
+
+public:
+    ControlService(AppDelegate *delegate, ToggleShortcut *shortcut, QObject *parent = nullptr);
+
+    // Puts the object on the bus (the bus name is claimed separately).
+    bool registerOn(QDBusConnection bus);
+
+    bool expanded() const;
+    QString selected() const;
+    QString shortcut() const;
+    bool shortcutActive() const;
+    QString shortcutProblem() const;
+
+    void Open(const QString &page);
+    void Close();
+    void Toggle();
+
+private:
+    void announce(const QVariantMap &changed);
+    void announceShortcut();
+
+    AppDelegate *m_delegate;
+    ToggleShortcut *m_shortcut;
+    QDBusConnection m_bus;
+};
+
+} // namespace Tavelin

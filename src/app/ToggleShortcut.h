@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace Tavelin {
+
+class Preferences;
+class X11KeyGrab;
+
+// The keyboard shortcut that opens and closes the card: the toggleShortcut preference,
+// grabbed for the whole desktop and grabbed again whenever the preference changes.
+class ToggleShortcut : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ToggleShortcut(Preferences *preferences, QObject *parent = nullptr);
+    ~ToggleShortcut() override;
+
+    void start();
+
+    // The preference's text ("" when turned off).
+    QString text() const { return m_text; }
+    bool isActive() const { return m_active; }
+    // Why the shortcut is not in effect; empty when it is, or when it is turned off.
+    QString problem() const { return m_problem; }
+
+Q_SIGNALS:
+    void triggered();
+    void stateChanged();
+
+private:
+    void apply();
+    void update(const QString &text, bool active, const QString &problem);
+
+    Preferences *m_preferences;
+    X11KeyGrab *m_grab;
+    QString m_text;
+    bool m_active = false;
+    QString m_problem;
+};
+
+} // namespace Tavelin

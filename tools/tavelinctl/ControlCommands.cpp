@@ -1,0 +1,158 @@
+#include "Command.h"
+
+#include "ControlProxy.h"
+#include "app/ControlBus.h"
+#include "platform/linux/XdgAutostartEntry.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingReply>
+#include <QDBusReply>
+#include <QJsonObject>
+
+namespace Tavelin::Ctl {
+
+namespace {
+
+using ControlBus::InterfaceName;
+using ControlBus::ObjectPath;
+using ControlBus::ServiceName;
+
+// A running app answers at once; a hung one should not hang the shell that asked.
+constexpr int AnswerTimeoutMs = 5000;
+
+// The session bus when Tavelin owns its name there; otherwise says why and gives nothing.
+std::optional<QDBusConnection> runningApp(Invocation &call)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        call.err << "tavelinctl: cannot reach the session bus, so Tavelin cannot be reached\n";
+        return std::nullopt;
+    }
+    const QDBusReply<bool> owned = bus.interface()->isServiceRegistered(ServiceName);
+    if (!owned.isValid() || !owned.value()) {
+        call.err << "tavelinctl: Tavelin is not running\n";
+        return std::nullopt;
+    }
+    return bus;
+}
+
+int finish(Invocation &call, QDBusPendingReply<> reply)
+{
+    reply.waitForFinished();
+    if (!reply.isError())
+        return Success;
+    if (reply.error().type() == QDBusError::ServiceUnknown)
+        call.err << "tavelinctl: Tavelin is not running\n";
+    else
+        call.err << "tavelinctl: Tavelin did not answer: " << reply.error().message() << '\n';
+    return Failure;
+}
+
+int openCommand(Invocation &call)
+{
+    if (call.arguments.size() > 1) {
+        call.err << "usage: tavelinctl open [PAGE]\n";
+        return UsageError;
+    }
+    const std::optional<QDBusConnection> bus = runningApp(call);
+    if (!bus)
+        return Failure;
+    ControlProxy app(ServiceName, ObjectPath, *bus);
+    app.setTimeout(AnswerTimeoutMs);
+    return finish(call, app.Open(call.arguments.value(0)));
+}
+
+int closeCommand(Invocation &call)
+{
+    const std::optional<QDBusConnection> bus = runningApp(call);
+    if (!bus)
+        return Failure;
+    ControlProxy app(ServiceName, ObjectPath, *bus);
+    app.setTimeout(AnswerTimeoutMs);
+    return finish(call, app.Close());
+}
+
+int toggleCommand(Invocation &call)
+{
+    const std::optional<QDBusConnection> bus = runningApp(call);
+    if (!bus)
+        return Failure;
+    ControlProxy app(ServiceName, ObjectPath, *bus);
+    app.setTimeout(AnswerTimeoutMs);
+    return finish(call, app.Toggle());
+}
+
+QString shortcutText(const QVariantMap &properties)
+{
+    const QString shortcut = properties.value(QStringLiteral("Shortcut")).toString();
+    if (shortcut.trimmed().isEmpty())
+        return QStringLiteral("off");
+    if (properties.value(QStringLiteral("ShortcutActive")).toBool())
+        return shortcut;
+    return QStringLiteral("off (%1)").arg(properties.value(QStringLiteral("ShortcutProblem")).toString());
+}
+
+void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtLogin)
+{
+    if (call.json) {
+        // The bus names its properties in UpperCamelCase; the JSON keys follow the preferences.
+        QJsonObject status{{QStringLiteral("running"), true}, {QStringLiteral("launchAtLogin"), launchAtLogin}};
+        for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
+            QString key = property.key();
+            key[0] = key[0].toLower();
+            status.insert(key, QJsonValue::fromVariant(property.value()));
+        }
+        call.printJson(QJsonDocument(status));
+        return;
+    }
+    const bool expanded = properties.value(QStringLiteral("Expanded")).toBool();
+    call.out << "Tavelin is running\n"
+             << "card: " << (expanded ? "open" : "closed") << ", page "
+             << properties.value(QStringLiteral("Selected")).toString() << '\n'
+             << "shortcut: " << shortcutText(properties) << '\n'
+             << "start at login: " << (launchAtLogin ? "on" : "off") << '\n';
+}
+
+int statusCommand(Invocation &call)
+{
+    if (!call.arguments.isEmpty()) {
+        call.err << "usage: tavelinctl status [--json]\n";
+        return UsageError;
+    }
+    const std::optional<QDBusConnection> bus = runningApp(call);
+    if (!bus) {
+        if (call.json)
+            call.printJson(QJsonDocument(QJsonObject{{QStringLiteral("running"), false}}));
+        return Failure;
+    }
+    QDBusMessage request = QDBusMessage::createMethodCall(ServiceName, ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("GetAll"));
+    request << InterfaceName;
+    const QDBusReply<QVariantMap> reply = bus->call(request, QDBus::Block, AnswerTimeoutMs);
+    if (!reply.isValid()) {
+        call.err << "tavelinctl: Tavelin did not answer: " << reply.error().message() << '\n';
+        return Failure;
+    }
+    const XdgAutostartEntry autostart(QCoreApplication::applicationDirPath() + QStringLiteral("/tavelin"));
+    printStatus(call, reply.value(), autostart.isEnabled());
+    return Success;
+}
+
+} // namespace
+
+QList<Command> controlCommands()
+{
+    return {
+        {QStringLiteral("open"), QStringLiteral("open [PAGE]              open the card of the running Tavelin, on PAGE if given"),
+         openCommand},
+        {QStringLiteral("close"), QStringLiteral("close                    close the card"), closeCommand},
+        {QStringLiteral("toggle"), QStringLiteral("toggle                   open the card, or close it when open"), toggleCommand},
+        {QStringLiteral("status"),
+         QStringLiteral("status                   whether Tavelin runs, its card, shortcut and start at login"),
+         statusCommand},
+    };
+}
+
+} // namespace Tavelin::Ctl
