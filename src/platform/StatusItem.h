@@ -19,7 +19,7 @@ struct StatusMenuEntry
     QString shortcut; // a key sequence such as "Ctrl+Q", or empty
     std::function<void()> action;
     bool separator = false;
-    QIcon icon;
+    QIcon icon = QIcon();
 
     static StatusMenuEntry separatorEntry() { return {{}, {}, {}, true, {}}; }
 };
