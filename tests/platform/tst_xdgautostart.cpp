@@ -169,7 +169,8 @@ private Q_SLOTS:
         QVERIFY(model.launchAtLoginProblem().startsWith(QStringLiteral("Could not create the folder")));
         QCOMPARE(changed.count(), 2);
 
-        Model withoutLoginItems(platform.context());
+        context.loginItem = nullptr;
+        Model withoutLoginItems(context);
         withoutLoginItems.setLaunchAtLogin(true);
         QVERIFY(!withoutLoginItems.launchAtLogin());
         QVERIFY(!withoutLoginItems.launchAtLoginProblem().isEmpty());

@@ -21,6 +21,7 @@ PlatformContext FakePlatform::context()
     context.appearance = &appearance;
     context.urlOpener = &urlOpener;
     context.resourceDirectory = resourceDirectory;
+    context.loginItem = &loginItem;
     return context;
 }
 

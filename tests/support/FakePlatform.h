@@ -3,6 +3,7 @@
 #include "FakeClock.h"
 #include "platform/Appearance.h"
 #include "platform/InteractionMonitor.h"
+#include "platform/LoginItem.h"
 #include "platform/PanelSurface.h"
 #include "platform/PlatformContext.h"
 #include "platform/Preferences.h"
@@ -88,6 +89,21 @@ public:
     bool modal = false;
 };
 
+class FakeLoginItem final : public LoginItem
+{
+public:
+    bool isEnabled() const override { return enabled; }
+    QString setEnabled(bool on) override
+    {
+        if (!failure.isEmpty())
+            return failure;
+        enabled = on;
+        return {};
+    }
+    bool enabled = false;
+    QString failure;
+};
+
 // A complete set of fakes with preferences in a temporary folder.
 class FakePlatform
 {
@@ -104,6 +120,7 @@ public:
     FakeSound sound;
     FakeAppearance appearance;
     FakeUrlOpener urlOpener;
+    FakeLoginItem loginItem;
     std::unique_ptr<Preferences> preferences;
     // Where the media service looks for the adapter; empty means the app's default.
     QString resourceDirectory;

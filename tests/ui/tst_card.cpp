@@ -158,7 +158,39 @@ private Q_SLOTS:
         }();
         QCOMPARE(entries, (QStringList{QStringLiteral("Appearance"), QStringLiteral("-"), QStringLiteral("Modules & settings…"),
                                        QStringLiteral("Theme gallery…"), QStringLiteral("Follow background activity"),
-                                       QStringLiteral("-"), QStringLiteral("Quit Tavelin")}));
+                                       QStringLiteral("Start at login"), QString(), QStringLiteral("-"),
+                                       QStringLiteral("Quit Tavelin")}));
+    }
+
+    void startAtLoginToggleFollowsTheEntryAndSaysWhyItFailed()
+    {
+        CardFixture card;
+        card.expand();
+        CardHeader *header = card.view->content()->header();
+        QAction *toggle = header->action(QStringLiteral("Start at login"));
+        QVERIFY(toggle && toggle->isCheckable());
+        QVERIFY(!toggle->isChecked());
+
+        toggle->trigger();
+        QVERIFY(card.platform.loginItem.enabled);
+        QVERIFY(toggle->isChecked());
+
+        // Removed by hand: the menu reads it again when it opens.
+        card.platform.loginItem.enabled = false;
+        Q_EMIT header->menu()->aboutToShow();
+        QVERIFY(!toggle->isChecked());
+
+        // A folder that cannot be written: it stays off and the menu says why.
+        card.platform.loginItem.failure = QStringLiteral("Could not create the folder /x/autostart");
+        toggle->trigger();
+        QVERIFY(!toggle->isChecked());
+        QAction *problem = header->action(QStringLiteral("Could not create the folder /x/autostart"));
+        QVERIFY(problem && problem->isVisible() && !problem->isEnabled());
+
+        card.platform.loginItem.failure.clear();
+        toggle->trigger();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!problem->isVisible());
     }
 
     void openMenuPausesHovering()

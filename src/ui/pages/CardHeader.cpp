@@ -54,6 +54,7 @@ CardHeader::CardHeader(const CardContext &context, QWidget *parent)
     connect(model, &Model::selectedChanged, this, &CardHeader::refreshSelection);
     connect(model, &Model::themeChanged, this, &CardHeader::refreshMenu);
     connect(model, &Model::followActivityChanged, this, &CardHeader::refreshMenu);
+    connect(model, &Model::launchAtLoginChanged, this, &CardHeader::refreshMenu);
     rebuildTabs();
     refreshMenu();
 }
@@ -112,6 +113,14 @@ void CardHeader::buildMenu()
     m_follow = menu->addAction(QStringLiteral("Follow background activity"));
     m_follow->setCheckable(true);
     connect(m_follow, &QAction::triggered, model, [model](bool checked) { model->setFollowActivity(checked); });
+    m_launchAtLogin = menu->addAction(QStringLiteral("Start at login"));
+    m_launchAtLogin->setCheckable(true);
+    connect(m_launchAtLogin, &QAction::triggered, model, [model](bool checked) { model->setLaunchAtLogin(checked); });
+    m_launchAtLoginProblem = menu->addAction(QString());
+    m_launchAtLoginProblem->setEnabled(false);
+    m_launchAtLoginProblem->setVisible(false);
+    // The autostart entry may have been removed by hand since: read it each time the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, &CardHeader::refreshMenu);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Quit Tavelin")), &QAction::triggered, this, &CardHeader::quitRequested);
 }
@@ -161,6 +170,10 @@ void CardHeader::refreshMenu()
     for (auto it = m_appearance.cbegin(); it != m_appearance.cend(); ++it)
         it.value()->setChecked(it.key() == theme);
     m_follow->setChecked(m_context.model->followActivity());
+    m_launchAtLogin->setChecked(m_context.model->launchAtLogin());
+    const QString problem = m_context.model->launchAtLoginProblem();
+    m_launchAtLoginProblem->setText(problem);
+    m_launchAtLoginProblem->setVisible(!problem.isEmpty());
 }
 
 void CardHeader::open(const QString &page)

@@ -16,7 +16,7 @@ class MenuButton;
 class SymbolButton;
 
 // The card's top row: a tab per enabled module in catalog order, the theme and settings
-// buttons, and the menu with the appearance, pages, follow toggle and quit.
+// buttons, and the menu with the appearance, pages, follow and start-at-login toggles and quit.
 class CardHeader : public QWidget
 {
     Q_OBJECT
@@ -50,6 +50,9 @@ private:
     MenuButton *m_menuButton;
     QHash<QString, QAction *> m_appearance;
     QAction *m_follow = nullptr;
+    QAction *m_launchAtLogin = nullptr;
+    // Why the last change of "Start at login" failed; shown only then.
+    QAction *m_launchAtLoginProblem = nullptr;
 };
 
 } // namespace Tavelin
