@@ -1,14 +1,12 @@
 #include "platform/linux/XdgAutostartEntry.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Tavelin {
 
@@ -16,27 +14,6 @@ namespace {
 
 // An autostart entry is a few hundred bytes; a larger file is not one we wrote.
 constexpr qint64 MaximumEntrySize = 64 * 1024;
-
-// The file's bytes when it is a regular file of sensible size. Opened without blocking and
-// checked after opening, so a FIFO or device put in its place cannot hang the caller.
-std::optional<QByteArray> readRegularFile(const QString &path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
-    struct stat status = {};
-    QByteArray bytes;
-    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= MaximumEntrySize;
-    if (regular) {
-        bytes.resize(MaximumEntrySize + 1);
-        const ssize_t count = ::read(descriptor, bytes.data(), bytes.size());
-        bytes.resize(count > 0 ? count : 0);
-    }
-    ::close(descriptor);
-    if (!regular)
-        return std::nullopt;
-    return bytes;
-}
 
 // Whether the [Desktop Entry] group switches the entry off, as desktops do instead of
 // removing the file.
@@ -98,7 +75,9 @@ QString XdgAutostartEntry::execValue(const QString &executable)
 
 bool XdgAutostartEntry::isEnabled() const
 {
-    const std::optional<QByteArray> bytes = readRegularFile(m_path);
+    // Opened without blocking and checked after opening: a FIFO in its place cannot hang us.
+    const BoundedFile::Result read = BoundedFile::read(m_path, MaximumEntrySize);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
     return bytes && !switchedOff(*bytes);
 }
 
