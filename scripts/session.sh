@@ -46,16 +46,27 @@ export GSETTINGS_BACKEND=memory
 export NO_AT_BRIDGE=1
 unset SESSION_MANAGER WAYLAND_DISPLAY
 
-# Virtual screen on a free display.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp +extension RANDR \
-  >"$session_dir/xvfb.log" 2>&1 &
-pids+=($!)
+# Virtual screen on a free display. Two sessions starting at once can pick the same display
+# and one of them loses the race: it tries again.
 display=""
-for _ in $(seq 1 300); do
-  if read -r -t 0.1 -u "$display_fd" display && [ -n "$display" ]; then
+for _ in 1 2 3; do
+  exec {display_fd}<> <(:)
+  Xvfb -displayfd "$display_fd" -screen 0 1440x900x24 -nolisten tcp +extension RANDR \
+    >"$session_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 300); do
+    if read -r -t 0.1 -u "$display_fd" display && [ -n "$display" ]; then
+      break
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+  done
+  exec {display_fd}<&-
+  if [ -n "$display" ]; then
+    pids+=("$xvfb_pid")
     break
   fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
 done
 if [ -z "$display" ]; then
   echo "session: Xvfb did not start" >&2
