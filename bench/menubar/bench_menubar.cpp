@@ -1,41 +1,33 @@
-// Discovery over AT-SPI: the wall time of one full pass over 20 applications with 50
-// accessible elements each (a strip window and 49 buttons), and the longest stall of the
-// main thread during the pass. Run it inside scripts/session.sh.
-//
-// The stall is the longest time the main thread spent away from its event loop (from
-// waking up to blocking again), which is what a pass could add to the app's latency; the
-// thread's own CPU time in that interval shows how much of it was our work. The
-// largest gap between the ticks of a 1 ms timer is printed beside it: it also counts the
-// time the thread waited for a core on a loaded machine, so it is an upper bound.
-#include "../support/ProcessStats.h"
+// Discovery over AT-SPI, timed as the app runs it: the wall time of one full pass and the
+// longest stall of the main thread during it, with the number of tree nodes the walk read.
+// Two desktops: a synthetic one of 20 applications with 50 accessible elements each (a strip
+// window and 49 buttons) on the test session's screen, and a real top panel with five GTK
+// and Qt applications on a screen of its own. Run it inside scripts/session.sh.
+#include "CountingAccessibility.h"
+#include "DiscoveryPass.h"
+#include "TopPanelPass.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Clock.h"
 #include "platform/Screens.h"
 #include "platform/linux/AtspiAccessibility.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
-#include <QTimer>
 
-#include <algorithm>
-#include <ctime>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 using namespace Tavelin;
-using Tavelin::Bench::cpuMilliseconds;
+using namespace Tavelin::Bench;
 
 namespace {
 
 constexpr int ApplicationCount = 20;
 constexpr int ButtonsPerApplication = 49;
 constexpr int Passes = 7;
-constexpr double WallGoalMs = 150;
-constexpr double StallGoalMs = 5;
+constexpr int TopPanelTimeoutMs = 240000;
 
 class BenchScreens final : public Screens
 {
@@ -45,17 +37,6 @@ public:
     double statusBarThickness() const override { return 32; }
     QPointF pointerLocation() const override { return {}; }
 };
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 std::vector<std::unique_ptr<QProcess>> startApplications()
 {
@@ -81,6 +62,14 @@ std::vector<std::unique_ptr<QProcess>> startApplications()
     return processes;
 }
 
+void stopApplications(const std::vector<std::unique_ptr<QProcess>> &processes)
+{
+    for (const auto &process : processes) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
+}
+
 int applicationsFound(const QList<OverflowItem> &items)
 {
     QSet<QString> owners;
@@ -89,71 +78,9 @@ int applicationsFound(const QList<OverflowItem> &items)
     return int(owners.size());
 }
 
-struct Pass
+// The synthetic desktop, on the session's screen and bus.
+int runSyntheticPass(QTextStream &out)
 {
-    double wallMs;
-    double busyMs;
-    double busyCpuMs;
-    double tickGapMs;
-    qsizetype items;
-};
-
-Pass measurePass(MenuOverflow &overflow)
-{
-    QElapsedTimer sinceTick;
-    double longestGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.restart();
-    });
-    probe.start(1);
-    QCoreApplication::processEvents();
-
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-    QElapsedTimer sinceWake;
-    sinceWake.start();
-    double longestBusy = 0;
-    double cpuAtWake = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-    double longestBusyCpu = 0;
-    const QMetaObject::Connection awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &probe, [&] {
-        sinceWake.restart();
-        cpuAtWake = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-    });
-    const QMetaObject::Connection blocking = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &probe, [&] {
-        longestBusy = std::max(longestBusy, sinceWake.nsecsElapsed() / 1e6);
-        longestBusyCpu = std::max(longestBusyCpu, cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - cpuAtWake);
-    });
-
-    QElapsedTimer wall;
-    sinceTick.start();
-    sinceWake.restart();
-    cpuAtWake = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
-    wall.start();
-    overflow.refresh();
-    while (overflow.isScanning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double wallMs = wall.nsecsElapsed() / 1e6;
-    probe.stop();
-    QObject::disconnect(awake);
-    QObject::disconnect(blocking);
-    // The probe fires every millisecond; anything beyond that is time the loop was busy
-    // or waiting for a core.
-    return {wallMs, longestBusy, longestBusyCpu, std::max(0.0, longestGap - 1), overflow.items().size()};
-}
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        out << "menubar: skipped, needs the test session (scripts/session.sh)\n";
-        return 0;
-    }
-
     AtspiAccessibility accessibility;
     accessibility.promptForTrust();
     if (!waitUntil([&] { return accessibility.isTrusted(); }, 10000)) {
@@ -167,10 +94,11 @@ int main(int argc, char *argv[])
     }
 
     BenchScreens screens;
+    CountingAccessibility counting(accessibility);
     PlatformContext context;
     context.clock = &SystemClock::instance();
     context.screens = &screens;
-    context.accessibility = &accessibility;
+    context.accessibility = &counting;
     MenuOverflow overflow(context);
 
     // Applications register with the bus a moment after they appear.
@@ -184,36 +112,49 @@ int main(int argc, char *argv[])
     if (!allFound) {
         out << "menubar: only " << applicationsFound(overflow.items()) << " of " << ApplicationCount
             << " applications were found\n";
+        stopApplications(applications);
         return 1;
     }
 
-    std::vector<Pass> passes;
+    QList<DiscoveryPass> passes;
     for (int index = 0; index < Passes; ++index)
-        passes.push_back(measurePass(overflow));
-    std::vector<double> walls;
-    double longestStall = 0;
-    double longestStallCpu = 0;
-    double longestGap = 0;
-    for (const Pass &pass : passes) {
-        walls.push_back(pass.wallMs);
-        longestStall = std::max(longestStall, pass.busyMs);
-        longestStallCpu = std::max(longestStallCpu, pass.busyCpuMs);
-        longestGap = std::max(longestGap, pass.tickGapMs);
-    }
-    std::sort(walls.begin(), walls.end());
-    const double median = walls.at(walls.size() / 2);
+        passes.append(DiscoveryPass::measure(overflow, counting));
+    stopApplications(applications);
+    const DiscoverySummary summary = DiscoverySummary::of(passes);
+    summary.print(out, QStringLiteral("%1 apps x %2 elements").arg(ApplicationCount).arg(ButtonsPerApplication + 1));
+    return summary.meetsGoals() ? 0 : 1;
+}
 
-    out << Qt::fixed << qSetRealNumberPrecision(1);
-    out << "menubar discovery, " << ApplicationCount << " apps x " << (ButtonsPerApplication + 1)
-        << " elements (" << passes.front().items << " controls in the strip): median " << median << " ms, worst "
-        << walls.back() << " ms over " << Passes << " passes (goal < " << WallGoalMs << " ms)\n";
-    out << "menubar longest main-thread stall during a pass: " << longestStall << " ms (goal < " << StallGoalMs
-        << " ms), of which on the CPU " << longestStallCpu << " ms; longest 1 ms timer gap, including waits for a core: "
-        << longestGap << " ms\n";
-
-    for (const auto &process : applications) {
-        process->kill();
-        process->waitForFinished(5000);
+// The real panel, in a child process that starts its own desktop.
+int runTopPanelPassApart(QTextStream &out)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(TopPanelArgument)});
+    if (!child.waitForStarted() || !child.waitForFinished(TopPanelTimeoutMs)) {
+        out << "menubar top panel: the pass did not finish\n";
+        child.kill();
+        child.waitForFinished(5000);
+        return 1;
     }
-    return median < WallGoalMs && longestStall < StallGoalMs ? 0 : 1;
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], TopPanelArgument) == 0)
+        return runTopPanelPass(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        out << "menubar: skipped, needs the test session (scripts/session.sh)\n";
+        return 0;
+    }
+    const int synthetic = runSyntheticPass(out);
+    out.flush();
+    const int topPanel = runTopPanelPassApart(out);
+    return synthetic == 0 && topPanel == 0 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // A small application for the accessibility tests: a frameless strip at the top left of
-// the screen holding push buttons. It prints "ready" once shown, one line per button with
+// the screen (or at x N with --x=N first) holding push buttons. It prints "ready" once shown, one line per button with
 // its global frame ("button NAME x y width height"), and "pressed NAME" when one is clicked.
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,8 +19,12 @@ int main(int argc, char *argv[])
     auto *layout = new QHBoxLayout(&strip);
     layout->setContentsMargins(6, 3, 6, 3);
     QList<QPushButton *> buttons;
-    const QStringList names = app.arguments().size() > 1 ? app.arguments().mid(1)
-                                                         : QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")};
+    QStringList names = app.arguments().mid(1);
+    int x = 0;
+    if (!names.isEmpty() && names.first().startsWith(QLatin1String("--x=")))
+        x = names.takeFirst().mid(4).toInt();
+    if (names.isEmpty())
+        names = QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta")};
     for (const QString &name : names) {
         auto *button = new QPushButton(name, &strip);
         button->setFixedSize(60, 24);
@@ -30,7 +34,7 @@ int main(int argc, char *argv[])
         layout->addWidget(button);
         buttons.append(button);
     }
-    strip.setGeometry(0, 0, 80 * names.size(), 30);
+    strip.setGeometry(x, 0, 80 * names.size(), 30);
     strip.show();
 
     QTimer::singleShot(300, &strip, [&] {
