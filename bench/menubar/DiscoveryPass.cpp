@@ -3,6 +3,7 @@
 #include "../support/ProcessStats.h"
 #include "CountingAccessibility.h"
 #include "overflow/MenuOverflow.h"
+#include "platform/Clock.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -86,7 +87,10 @@ DiscoverySummary DiscoverySummary::of(const QList<DiscoveryPass> &passes)
     if (passes.isEmpty())
         return summary;
     std::vector<double> walls;
+    summary.fewestItems = passes.front().items;
     for (const DiscoveryPass &pass : passes) {
+        summary.fewestItems = std::min(summary.fewestItems, pass.items);
+        summary.mostItems = std::max(summary.mostItems, pass.items);
         walls.push_back(pass.wallMs);
         summary.longestStallMs = std::max(summary.longestStallMs, pass.busyMs);
         summary.longestStallCpuMs = std::max(summary.longestStallCpuMs, pass.busyCpuMs);
@@ -97,7 +101,6 @@ DiscoverySummary DiscoverySummary::of(const QList<DiscoveryPass> &passes)
     std::sort(walls.begin(), walls.end());
     summary.medianWallMs = walls.at(walls.size() / 2);
     summary.worstWallMs = walls.back();
-    summary.items = passes.front().items;
     summary.passes = passes.size();
     return summary;
 }
@@ -105,13 +108,46 @@ DiscoverySummary DiscoverySummary::of(const QList<DiscoveryPass> &passes)
 void DiscoverySummary::print(QTextStream &out, const QString &desktop) const
 {
     out << Qt::fixed << qSetRealNumberPrecision(1);
-    out << "menubar discovery, " << desktop << " (" << items << " controls listed, " << nodes
+    out << "menubar discovery, " << desktop << " (";
+    if (fewestItems == mostItems)
+        out << mostItems;
+    else
+        out << fewestItems << " to " << mostItems;
+    out << " controls listed, " << nodes
         << " nodes walked, " << queries << " queries): median " << medianWallMs << " ms, worst " << worstWallMs
         << " ms over " << passes << " passes (goal < " << WallGoalMs << " ms)\n";
     out << "menubar longest main-thread stall during a pass, " << desktop << ": " << longestStallMs << " ms (goal < "
         << StallGoalMs << " ms), of which on the CPU " << longestStallCpuMs
         << " ms; longest 1 ms timer gap, including waits for a core: " << longestGapMs << " ms\n";
     out.flush();
+}
+
+DiscoveryRun DiscoveryRun::measure(Accessibility &desktop, Screens &screens, int passes,
+                                   const std::function<bool(const QList<OverflowItem> &)> &complete)
+{
+    CountingAccessibility counting(desktop);
+    PlatformContext context;
+    context.clock = &SystemClock::instance();
+    context.screens = &screens;
+    context.accessibility = &counting;
+    MenuOverflow overflow(context);
+
+    DiscoveryRun run;
+    const bool allIn = waitUntil(
+        [&] {
+            overflow.refresh();
+            waitUntil([&] { return !overflow.isScanning(); }, 30000);
+            return complete(overflow.items());
+        },
+        60000);
+    run.items = overflow.items();
+    if (!allIn)
+        return run;
+    QList<DiscoveryPass> measured;
+    for (int index = 0; index < passes; ++index)
+        measured.append(DiscoveryPass::measure(overflow, counting));
+    run.summary = DiscoverySummary::of(measured);
+    return run;
 }
 
 } // namespace Tavelin::Bench

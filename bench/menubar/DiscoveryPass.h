@@ -1,13 +1,18 @@
 #pragma once
 
+#include "overflow/OverflowItem.h"
+
 #include <QList>
 #include <QString>
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace Tavelin {
+class Accessibility;
 class MenuOverflow;
+class Screens;
 }
 
 namespace Tavelin::Bench {
@@ -48,7 +53,8 @@ struct DiscoverySummary
     double longestStallMs = 0;
     double longestStallCpuMs = 0;
     double longestGapMs = 0;
-    qsizetype items = 0;
+    qsizetype fewestItems = 0; // a pass that lists fewer lost some to time-outs
+    qsizetype mostItems = 0;
     qsizetype nodes = 0;
     qsizetype queries = 0;
     qsizetype passes = 0;
@@ -57,6 +63,18 @@ struct DiscoverySummary
     bool meetsGoals() const { return medianWallMs < WallGoalMs && longestStallMs < StallGoalMs; }
     // Two lines, each figure beside its goal, under the given name of the desktop.
     void print(QTextStream &out, const QString &desktop) const;
+};
+
+// Discovery as the app runs it over the given desktop: scans until complete says every
+// application is in (they register with the bus a moment after they appear), then measures
+// the passes. No summary when they never all show up; the last scan's items say what was.
+struct DiscoveryRun
+{
+    std::optional<DiscoverySummary> summary;
+    QList<OverflowItem> items;
+
+    static DiscoveryRun measure(Accessibility &desktop, Screens &screens, int passes,
+                                const std::function<bool(const QList<OverflowItem> &)> &complete);
 };
 
 } // namespace Tavelin::Bench

@@ -1,10 +1,7 @@
 #include "TopPanelPass.h"
 
-#include "CountingAccessibility.h"
 #include "DiscoveryPass.h"
 #include "TopPanelDesktop.h"
-#include "overflow/MenuOverflow.h"
-#include "platform/Clock.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxScreens.h"
 
@@ -13,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace Tavelin::Bench {
 
@@ -73,10 +71,10 @@ bool startApplications(TopPanelDesktop &desktop)
     return true;
 }
 
-QStringList missingTitles(const MenuOverflow &overflow)
+QStringList missingTitles(const QList<OverflowItem> &items)
 {
     QStringList listed;
-    for (const OverflowItem &item : overflow.items())
+    for (const OverflowItem &item : items)
         listed.append(item.title);
     QStringList missing;
     for (const QString &title : expectedTitles()) {
@@ -90,16 +88,20 @@ QStringList missingTitles(const MenuOverflow &overflow)
 
 int runTopPanelPass(int argc, char *argv[])
 {
-    TopPanelDesktop desktop;
-    if (!desktop.start(PanelHeight)) {
-        std::fprintf(stdout, "menubar top panel: the desktop did not start: %s\n", qPrintable(desktop.error()));
-        return 1;
+    // On a loaded machine the window manager may be slow to take the screen: one more try.
+    auto desktop = std::make_unique<TopPanelDesktop>();
+    if (!desktop->start(PanelHeight)) {
+        desktop = std::make_unique<TopPanelDesktop>();
+        if (!desktop->start(PanelHeight)) {
+            std::fprintf(stdout, "menubar top panel: the desktop did not start: %s\n", qPrintable(desktop->error()));
+            return 1;
+        }
     }
-    desktop.useInThisProcess();
+    desktop->useInThisProcess();
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (!startApplications(desktop)) {
+    if (!startApplications(*desktop)) {
         out << "menubar top panel: the applications did not start\n";
         return 1;
     }
@@ -109,33 +111,16 @@ int runTopPanelPass(int argc, char *argv[])
         out << "menubar top panel: the accessibility bus is not on\n";
         return 1;
     }
-    CountingAccessibility counting(accessibility);
     LinuxScreens screens;
-    PlatformContext context;
-    context.clock = &SystemClock::instance();
-    context.screens = &screens;
-    context.accessibility = &counting;
-    MenuOverflow overflow(context);
-
-    // Applications register with the bus a moment after they appear.
-    const bool allListed = waitUntil(
-        [&] {
-            overflow.refresh();
-            waitUntil([&] { return !overflow.isScanning(); }, 30000);
-            return missingTitles(overflow).isEmpty();
-        },
-        60000);
-    if (!allListed) {
-        out << "menubar top panel: not listed: " << missingTitles(overflow).join(QStringLiteral(", ")) << "\n";
+    const DiscoveryRun run = DiscoveryRun::measure(accessibility, screens, Passes, [](const QList<OverflowItem> &items) {
+        return missingTitles(items).isEmpty();
+    });
+    if (!run.summary) {
+        out << "menubar top panel: not listed: " << missingTitles(run.items).join(QStringLiteral(", ")) << "\n";
         return 1;
     }
-
-    QList<DiscoveryPass> passes;
-    for (int index = 0; index < Passes; ++index)
-        passes.append(DiscoveryPass::measure(overflow, counting));
-    const DiscoverySummary summary = DiscoverySummary::of(passes);
-    summary.print(out, QStringLiteral("a real %1 px top panel with 5 GTK and Qt applications").arg(PanelHeight));
-    return summary.meetsGoals() ? 0 : 1;
+    run.summary->print(out, QStringLiteral("a real %1 px top panel with 5 GTK and Qt applications").arg(PanelHeight));
+    return run.summary->meetsGoals() ? 0 : 1;
 }
 
 } // namespace Tavelin::Bench

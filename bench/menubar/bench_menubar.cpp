@@ -3,11 +3,9 @@
 // Two desktops: a synthetic one of 20 applications with 50 accessible elements each (a strip
 // window and 49 buttons) on the test session's screen, and a real top panel with five GTK
 // and Qt applications on a screen of its own. Run it inside scripts/session.sh.
-#include "CountingAccessibility.h"
 #include "DiscoveryPass.h"
 #include "TopPanelPass.h"
-#include "overflow/MenuOverflow.h"
-#include "platform/Clock.h"
+#include "overflow/OverflowItem.h"
 #include "platform/Screens.h"
 #include "platform/linux/AtspiAccessibility.h"
 
@@ -94,35 +92,17 @@ int runSyntheticPass(QTextStream &out)
     }
 
     BenchScreens screens;
-    CountingAccessibility counting(accessibility);
-    PlatformContext context;
-    context.clock = &SystemClock::instance();
-    context.screens = &screens;
-    context.accessibility = &counting;
-    MenuOverflow overflow(context);
-
-    // Applications register with the bus a moment after they appear.
-    const bool allFound = waitUntil(
-        [&] {
-            overflow.refresh();
-            waitUntil([&] { return !overflow.isScanning(); }, 30000);
-            return applicationsFound(overflow.items()) == ApplicationCount;
-        },
-        60000);
-    if (!allFound) {
-        out << "menubar: only " << applicationsFound(overflow.items()) << " of " << ApplicationCount
+    const DiscoveryRun run = DiscoveryRun::measure(accessibility, screens, Passes, [](const QList<OverflowItem> &items) {
+        return applicationsFound(items) == ApplicationCount;
+    });
+    stopApplications(applications);
+    if (!run.summary) {
+        out << "menubar: only " << applicationsFound(run.items) << " of " << ApplicationCount
             << " applications were found\n";
-        stopApplications(applications);
         return 1;
     }
-
-    QList<DiscoveryPass> passes;
-    for (int index = 0; index < Passes; ++index)
-        passes.append(DiscoveryPass::measure(overflow, counting));
-    stopApplications(applications);
-    const DiscoverySummary summary = DiscoverySummary::of(passes);
-    summary.print(out, QStringLiteral("%1 apps x %2 elements").arg(ApplicationCount).arg(ButtonsPerApplication + 1));
-    return summary.meetsGoals() ? 0 : 1;
+    run.summary->print(out, QStringLiteral("%1 apps x %2 elements").arg(ApplicationCount).arg(ButtonsPerApplication + 1));
+    return run.summary->meetsGoals() ? 0 : 1;
 }
 
 // The real panel, in a child process that starts its own desktop.
