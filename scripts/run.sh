@@ -47,7 +47,8 @@ tour() {
     shoot 2-playing
   fi
 
-  xdotool mousemove 720 12
+  # A warp alone is not device motion: take the last step as a mouse would (XTest).
+  xdotool mousemove 719 12 mousemove_relative 1 0
   sleep 1.6
   shoot 3-expanded
 
@@ -71,7 +72,7 @@ tour() {
   sleep 1.2
   shoot 6-shelf
 
-  xdotool mousemove 720 750
+  xdotool mousemove 719 750 mousemove_relative 1 0
   sleep 1.8
   shoot 7-collapsed-again
 

@@ -17,6 +17,7 @@
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/X11PanelSurface.h"
+#include "platform/linux/XInputMotionMonitor.h"
 #include "ui/NotchPanel.h"
 #include "ui/NotchView.h"
 #include "ui/kit/CardEnvironment.h"
@@ -68,7 +69,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_panel->raise();
 
     m_pointer = new NotchPointerController(m_surface, m_model, m_platform.screens(), m_platform.menus(),
-                                           m_platform.context().clock, this);
+                                           m_platform.context().clock, m_platform.pointerMotion(), this);
     m_pointer->start();
 
     subscribeToLayoutChanges();

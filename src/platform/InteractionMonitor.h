@@ -17,6 +17,8 @@ public:
 Q_SIGNALS:
     void menuTrackingBegan();
     void menuTrackingEnded();
+    // A modal window appeared or went away.
+    void modalWindowChanged();
 };
 
 } // namespace Tavelin

@@ -1,7 +1,9 @@
-// Which menus pause the hover: only those this process really shows.
+// Which menus pause the hover (only those this process really shows), and when a modal window
+// comes or goes.
 #include "platform/linux/MenuTracker.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +61,30 @@ private Q_SLOTS:
         delete menu;
         QCOMPARE(tracker.tracking(), false);
         QCOMPARE(ended.count(), 1);
+    }
+
+    void modalWindowsComingAndGoingAreReported()
+    {
+        MenuTracker tracker;
+        QSignalSpy changed(&tracker, &InteractionMonitor::modalWindowChanged);
+
+        QDialog plain;
+        plain.show();
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 0);
+        plain.hide();
+
+        auto *modal = new QDialog;
+        modal->setModal(true);
+        modal->show();
+        QTRY_COMPARE(changed.count(), 1);
+        QVERIFY(tracker.modalWindowActive());
+
+        delete modal; // gone without being hidden first
+        QTRY_COMPARE(changed.count(), 2);
+        QVERIFY(!tracker.modalWindowActive());
+        QTest::qWait(50);
+        QCOMPARE(changed.count(), 2);
     }
 };
 

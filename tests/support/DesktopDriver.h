@@ -16,6 +16,7 @@ public:
     // Runs a program and returns its standard output; no value when it fails.
     static std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 10000);
 
+    // Moves the pointer as a mouse would, so that programs watching device motion see it.
     static bool movePointer(int x, int y);
     static bool click(int x, int y);
     // The X window ids of visible windows whose title is exactly `title`.

@@ -5,6 +5,7 @@
 #include "platform/InteractionMonitor.h"
 #include "platform/LoginItem.h"
 #include "platform/PanelSurface.h"
+#include "platform/PointerMotionMonitor.h"
 #include "platform/PlatformContext.h"
 #include "platform/Preferences.h"
 #include "platform/Screens.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace Tavelin::Testing {
@@ -102,6 +104,36 @@ public:
     }
     bool enabled = false;
     QString failure;
+};
+
+// Motion as the desktop reports it: the first move after watch() is reported, then watching ends.
+class FakePointerMotion final : public PointerMotionMonitor
+{
+public:
+    bool watch() override
+    {
+        ++watchCalls;
+        if (!available)
+            return false;
+        watching = true;
+        if (whileStartingToWatch)
+            whileStartingToWatch();
+        return true;
+    }
+    void unwatch() override { watching = false; }
+
+    void move()
+    {
+        if (!watching)
+            return;
+        watching = false;
+        Q_EMIT moved();
+    }
+
+    bool available = true;
+    bool watching = false;
+    int watchCalls = 0;
+    std::function<void()> whileStartingToWatch;
 };
 
 // A complete set of fakes with preferences in a temporary folder.

@@ -27,11 +27,18 @@ bool MenuTracker::modalWindowActive() const
 bool MenuTracker::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Hide) && qobject_cast<QMenu *>(watched)) {
+    if (type != QEvent::Show && type != QEvent::Hide)
+        return InteractionMonitor::eventFilter(watched, event);
+    if (qobject_cast<QMenu *>(watched)) {
         if (type == QEvent::Show)
             shown(watched);
         else
             gone(watched);
+    }
+    if (!m_checkPending && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+        // Qt updates its modal stack around these events: look once they are handled.
+        m_checkPending = true;
+        QMetaObject::invokeMethod(this, &MenuTracker::checkModalWindow, Qt::QueuedConnection);
     }
     return InteractionMonitor::eventFilter(watched, event);
 }
@@ -53,6 +60,16 @@ void MenuTracker::gone(QObject *menu)
     disconnect(menu, &QObject::destroyed, this, &MenuTracker::gone);
     if (m_shown.isEmpty())
         Q_EMIT menuTrackingEnded();
+}
+
+void MenuTracker::checkModalWindow()
+{
+    m_checkPending = false;
+    const bool modal = modalWindowActive();
+    if (modal == m_modal)
+        return;
+    m_modal = modal;
+    Q_EMIT modalWindowChanged();
 }
 
 } // namespace Tavelin

@@ -12,7 +12,8 @@ namespace Tavelin {
 // item's menu itself (dbusmenu) announces it with "about to show" and may never say it closed,
 // so Qt's aboutToShow/aboutToHide signals cannot be trusted. Every QMenu of the application is
 // followed by its Show and Hide events instead, and a menu destroyed while shown ends its
-// tracking too, so no tracking outlives its menu.
+// tracking too, so no tracking outlives its menu. A modal window comes and goes with a window
+// being shown or hidden: after each, whether one is up is looked at again.
 class MenuTracker final : public InteractionMonitor
 {
     Q_OBJECT
@@ -29,8 +30,11 @@ protected:
 private:
     void shown(QObject *menu);
     void gone(QObject *menu);
+    void checkModalWindow();
 
     QSet<QObject *> m_shown;
+    bool m_modal = false;
+    bool m_checkPending = false;
 };
 
 } // namespace Tavelin
