@@ -32,10 +32,10 @@ Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> art
     m_overflow = new MenuOverflow(platform, this);
     loadPreferences();
 
-    // The ticker is a child of the model: it cannot outlive it.
+    // The ticker is a child of the model: it cannot outlive it. It runs only while the
+    // countdown does, since a tick of a stopped countdown changes nothing.
     m_ticker = m_platform.clock->createTimer(this);
     connect(m_ticker, &ClockTimer::timeout, this, &Model::tick);
-    m_ticker->start(TickInterval);
 
     m_pendingResize = m_platform.clock->createTimer(this);
     m_pendingResize->setSingleShot(true);
@@ -299,7 +299,16 @@ void Model::toggleTimer()
         m_deadline = m_platform.clock->now().addMSecs(qint64(m_remaining) * 1000);
         m_running = true;
     }
+    runTicker();
     Q_EMIT timerChanged();
+}
+
+void Model::runTicker()
+{
+    if (!m_running)
+        m_ticker->stop();
+    else if (!m_ticker->isActive())
+        m_ticker->start(TickInterval);
 }
 
 void Model::resetTimer()
@@ -307,6 +316,7 @@ void Model::resetTimer()
     m_running = false;
     m_deadline.reset();
     m_remaining = m_duration;
+    runTicker();
     Q_EMIT timerChanged();
 }
 
@@ -316,6 +326,7 @@ void Model::preset(int minutes)
     m_deadline.reset();
     m_duration = minutes * 60;
     m_remaining = m_duration;
+    runTicker();
     Q_EMIT timerChanged();
 }
 
@@ -333,6 +344,7 @@ void Model::tick()
 
     m_running = false;
     m_deadline.reset();
+    runTicker();
     Q_EMIT timerChanged();
     if (m_platform.sound)
         m_platform.sound->play(QStringLiteral("Glass"));

@@ -145,6 +145,7 @@ Q_SIGNALS:
 private:
     void loadPreferences();
     void tick();
+    void runTicker();
     int secondsLeft() const;
     void selectPage(const QString &page, const Transition &transition);
     QString automaticPage() const;

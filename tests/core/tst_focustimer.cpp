@@ -30,6 +30,25 @@ private Q_SLOTS:
         QCOMPARE(model.remaining(), 1489);
     }
 
+    void theTickerRunsOnlyWithTheCountdown()
+    {
+        FakePlatform platform;
+        Model model(platform.context());
+        QCOMPARE(platform.clock.activeTimerCount(), 0);
+        model.toggleTimer();
+        QCOMPARE(platform.clock.activeTimerCount(), 1);
+        model.toggleTimer();
+        QCOMPARE(platform.clock.activeTimerCount(), 0);
+        model.toggleTimer();
+        model.resetTimer();
+        QCOMPARE(platform.clock.activeTimerCount(), 0);
+        model.preset(1);
+        model.toggleTimer();
+        platform.clock.advance(61); // runs out
+        QCOMPARE(model.running(), false);
+        QCOMPARE(platform.clock.activeTimerCount(), 0);
+    }
+
     void presetStopsAndRefills()
     {
         FakePlatform platform;
