@@ -4,8 +4,11 @@
 #include "platform/RunningApplications.h"
 
 #include <QDBusConnection>
+#include <QDateTime>
+#include <QFile>
 #include <QVariantMap>
 
+#include <sys/stat.h>
 #include <utility>
 
 namespace Tavelin {
@@ -19,6 +22,9 @@ const QString SourceChangedInterface = QStringLiteral("org.tavelin.media.source"
 const QString SourceChangedMember = QStringLiteral("changed");
 const QString CommandInterface = QStringLiteral("org.tavelin.media.command");
 const QString CommandMember = QStringLiteral("vesperweb");
+
+// Coarser than the time stamps of any file system the data folder may live on.
+constexpr qint64 TimestampGranularityMs = 2000;
 
 } // namespace
 
@@ -45,7 +51,7 @@ void BrowserBridge::start()
                                                         SourceChangedMember, this,
                                                         SLOT(onSourceChanged(QDBusMessage)));
     m_timer = m_clock.createTimer(this);
-    connect(m_timer, &ClockTimer::timeout, this, &BrowserBridge::read);
+    connect(m_timer, &ClockTimer::timeout, this, &BrowserBridge::poll);
     m_timer->start(PollInterval);
     read();
 }
@@ -64,6 +70,8 @@ void BrowserBridge::stop()
         m_timer = nullptr;
     }
     m_record.reset();
+    m_readStamp.reset();
+    m_decoded.reset();
     ++m_generation;
     m_reading = false;
     m_readAgain = false;
@@ -87,23 +95,65 @@ void BrowserBridge::read()
     m_reading = true;
     const quint64 generation = m_generation;
     const QString path = m_recordPath;
+    // Stamped before reading: a write during the read shows as a change on the next poll.
+    const std::optional<FileStamp> stamp = trustedStamp(path);
     m_reader->run<std::optional<BrowserMediaRecord>>(
         [path] { return BrowserMediaRecord::readFile(path); },
-        [this, generation](const std::optional<BrowserMediaRecord> &record) { readFinished(generation, record); });
+        [this, generation, stamp](const std::optional<BrowserMediaRecord> &record) {
+            readFinished(generation, stamp, record);
+        });
 }
 
-void BrowserBridge::readFinished(quint64 generation, const std::optional<BrowserMediaRecord> &record)
+void BrowserBridge::poll()
+{
+    if (m_reading || !m_readStamp || stamp(m_recordPath) != *m_readStamp) {
+        read();
+        return;
+    }
+    accept(m_decoded);
+}
+
+void BrowserBridge::readFinished(quint64 generation, const std::optional<FileStamp> &stamp,
+                                 const std::optional<BrowserMediaRecord> &record)
 {
     if (generation != m_generation)
         return;
     m_reading = false;
-    m_record = record;
-    if (m_record && !m_record->valid(m_clock.now(), isBrowserProcess(m_record->pid)))
-        m_record.reset();
-    Q_EMIT recordRead();
+    m_readStamp = stamp;
+    accept(record);
     // Changes announced while the file was read are seen by one more read.
     if (std::exchange(m_readAgain, false))
         read();
+}
+
+void BrowserBridge::accept(const std::optional<BrowserMediaRecord> &decoded)
+{
+    m_decoded = decoded;
+    m_record = decoded;
+    // The process is looked up only for a record that is otherwise valid: a stale record
+    // costs nothing more.
+    if (m_record && !(m_record->valid(m_clock.now(), true) && isBrowserProcess(m_record->pid)))
+        m_record.reset();
+    Q_EMIT recordRead();
+}
+
+BrowserBridge::FileStamp BrowserBridge::stamp(const QString &path)
+{
+    // stat() opens nothing: a FIFO or device at the path cannot hold this thread.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    const auto nanoseconds = [](const timespec &time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    return FileStamp{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+}
+
+std::optional<BrowserBridge::FileStamp> BrowserBridge::trustedStamp(const QString &path)
+{
+    const FileStamp current = stamp(path);
+    if (QDateTime::currentMSecsSinceEpoch() - current.modifiedNs / 1'000'000 < TimestampGranularityMs)
+        return std::nullopt;
+    return current;
 }
 
 bool BrowserBridge::isBrowserProcess(qint32 pid) const

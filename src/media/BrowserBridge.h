@@ -38,6 +38,9 @@ public:
     void read();
     // A read has been asked for whose result is still to come.
     bool isReading() const { return m_reading; }
+    // The poll: like read(), but a file that has not changed since the last read is not read
+    // again (one stat on this thread), only checked for freshness.
+    void poll();
 
     // Asks the browser process pid to perform a transport command; no reply is awaited.
     static void postCommand(qint32 pid, int command);
@@ -49,7 +52,25 @@ private Q_SLOTS:
     void onSourceChanged(const QDBusMessage &message);
 
 private:
-    void readFinished(quint64 generation, const std::optional<BrowserMediaRecord> &record);
+    // What one stat of the record file tells (all zero when there is no file); an unchanged
+    // stamp means an unchanged file.
+    struct FileStamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stamp(const QString &path);
+    // The stamp, when it is safely older than now: a rewrite within the file system's time
+    // granularity could leave a younger one unchanged.
+    static std::optional<FileStamp> trustedStamp(const QString &path);
+
+    void readFinished(quint64 generation, const std::optional<FileStamp> &stamp,
+                      const std::optional<BrowserMediaRecord> &record);
+    void accept(const std::optional<BrowserMediaRecord> &decoded);
     bool isBrowserProcess(qint32 pid) const;
 
     Clock &m_clock;
@@ -63,6 +84,9 @@ private:
     bool m_readAgain = false;
     // Bumped by stop(): a read started before it is not applied after it.
     quint64 m_generation = 0;
+    // The file as last read, and what it decoded to.
+    std::optional<FileStamp> m_readStamp;
+    std::optional<BrowserMediaRecord> m_decoded;
 };
 
 } // namespace Tavelin

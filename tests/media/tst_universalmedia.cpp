@@ -85,6 +85,7 @@ private Q_SLOTS:
     void browserChangeSignalIsReadAtOnce_data();
     void browserChangeSignalIsReadAtOnce();
     void pollIsTheSafetyNet();
+    void anUnchangedFileIsOnlyCheckedForFreshness();
     void commandsForTheBrowserGoOverTheBus();
     void secondStartAddsNothing();
 
@@ -92,7 +93,10 @@ private:
     std::unique_ptr<UniversalMedia> makeMedia(const QString &resourceDirectory);
     std::unique_ptr<UniversalMedia> makeMedia() { return makeMedia(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QLatin1String("/share/tavelin")); }
     std::unique_ptr<TestMprisPlayerProcess> startPlayingPlayer(const QString &title);
-    void writeBrowserRecord(bool playing, qint32 pid = BrowserPid);
+    void writeBrowserRecord(bool playing, qint32 pid = BrowserPid,
+                            const QString &title = QStringLiteral("Browser Video"));
+    // Gives the record file a modification time of a minute before the test started.
+    void backdateBrowserRecord();
     static void postSourceChanged(const QString &object, bool integerUserInfo = false);
 
     std::unique_ptr<FakePlatform> m_platform;
@@ -139,12 +143,12 @@ std::unique_ptr<TestMprisPlayerProcess> UniversalMediaTest::startPlayingPlayer(c
     return player;
 }
 
-void UniversalMediaTest::writeBrowserRecord(bool playing, qint32 pid)
+void UniversalMediaTest::writeBrowserRecord(bool playing, qint32 pid, const QString &title)
 {
     const QJsonObject record{{QStringLiteral("version"), 1},
                              {QStringLiteral("pid"), pid},
                              {QStringLiteral("updatedAt"), double(m_platform->clock.now().toSecsSinceEpoch())},
-                             {QStringLiteral("title"), QStringLiteral("Browser Video")},
+                             {QStringLiteral("title"), title},
                              {QStringLiteral("artist"), QStringLiteral("Channel")},
                              {QStringLiteral("playing"), playing}};
     const QString path = UniversalMedia::browserRecordPath();
@@ -152,6 +156,14 @@ void UniversalMediaTest::writeBrowserRecord(bool playing, qint32 pid)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(record).toJson());
+}
+
+void UniversalMediaTest::backdateBrowserRecord()
+{
+    static const QDateTime minuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
+    QFile file(UniversalMedia::browserRecordPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(minuteAgo, QFileDevice::FileModificationTime));
 }
 
 void UniversalMediaTest::postSourceChanged(const QString &object, bool integerUserInfo)
@@ -352,6 +364,34 @@ void UniversalMediaTest::pollIsTheSafetyNet()
     writeBrowserRecord(true, 7);
     poll(2.0);
     QCOMPARE(media->snapshot(), std::nullopt);
+}
+
+void UniversalMediaTest::anUnchangedFileIsOnlyCheckedForFreshness()
+{
+    auto media = makeMedia(m_emptyResources.path());
+    media->start();
+    QTRY_VERIFY(!media->readingBrowserRecord());
+    const auto poll = [&](double seconds) {
+        m_platform->clock.advance(seconds);
+        QTRY_VERIFY(!media->readingBrowserRecord());
+    };
+    const auto title = [&media] { return media->snapshot() ? media->snapshot()->title : QString(); };
+    // Written well before it is read: later polls trust its stamp and do not read it again.
+    writeBrowserRecord(true);
+    backdateBrowserRecord();
+    poll(2.0);
+    QCOMPARE(title(), QStringLiteral("Browser Video"));
+    m_platform->clock.advance(12.0);
+    QVERIFY(!media->readingBrowserRecord());
+    QCOMPARE(title(), QStringLiteral("Browser Video"));
+    m_platform->clock.advance(2.0); // 16 s old
+    QCOMPARE(media->snapshot(), std::nullopt);
+
+    // Rewritten to the same size with the same time stamp put back: still a change.
+    writeBrowserRecord(true, BrowserPid, QStringLiteral("Browser Audio"));
+    backdateBrowserRecord();
+    poll(2.0);
+    QCOMPARE(title(), QStringLiteral("Browser Audio"));
 }
 
 void UniversalMediaTest::commandsForTheBrowserGoOverTheBus()
