@@ -1,28 +1,33 @@
-// The idle app: collapsed, nothing playing, pointer away. Prints its CPU use over a window of
-// seconds (with the 20 Hz pointer poll running), its resident memory, and the time from
-// process start to the panel's first paint. Run inside the test session (make bench).
+// The idle app: collapsed, nothing playing. Prints its CPU use and wake-ups while the pointer
+// rests away from the bar and while it moves elsewhere on the screen, beside peers measured in
+// the same windows: the plainest Qt program polling the pointer twenty times a second, one whose
+// 20 Hz timer does nothing at all, and one whose timer does nothing every 2 s (the floor of the
+// browser record's poll, the one periodic wake-up the idle app keeps). Then its resident memory
+// and the time from process start to the panel's first paint. Run inside the test session
+// (make bench).
+//
+// TAVELIN_BENCH_SECONDS sets each window (default 30); TAVELIN_BENCH_BINARY measures another
+// build of the app.
 #include <QCursor>
-#include <QGuiApplication>
-#include <QTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include "../support/ProcessStats.h"
 
-#include <unistd.h>
+#include <functional>
 
 using namespace Tavelin::Bench;
 
 namespace {
 
-// The peers: the plainest Qt program that polls the pointer twenty times a second, and one
-// whose timer does nothing at all (the floor of any 20 Hz poll on this machine).
-int runPeer(int argc, char *argv[], bool queryPointer)
+// The peers: the plainest Qt program that polls the pointer twenty times a second, and ones
+// whose timer does nothing at all (the floor of any poll at that rate on this machine).
+int runPeer(int argc, char *argv[], bool queryPointer, int intervalMs)
 {
     QGuiApplication app(argc, argv);
     QTimer poll;
@@ -30,18 +35,90 @@ int runPeer(int argc, char *argv[], bool queryPointer)
         if (queryPointer)
             QCursor::pos();
     });
-    poll.start(50);
+    poll.start(intervalMs);
     return app.exec();
 }
 
-double elapsedSeconds(const QElapsedTimer &timer)
+struct Usage
 {
-    return timer.elapsed() / 1000.0;
+    double cpuPercent = 0;
+    double wakeUpsPerSecond = 0;
+    double mainThreadWakeUpsPerSecond = 0;
+};
+
+struct Counters
+{
+    qint64 nanoseconds = 0;
+    qint64 wakeUps = 0;
+    qint64 mainThreadWakeUps = 0;
+
+    static Counters of(const QList<qint64> &pids)
+    {
+        Counters counters;
+        for (qint64 pid : pids) {
+            counters.nanoseconds += cpuNanoseconds(pid);
+            counters.wakeUps += Tavelin::Bench::wakeUps(pid);
+            counters.mainThreadWakeUps += Tavelin::Bench::wakeUps(pid, true);
+        }
+        return counters;
+    }
+};
+
+// Measures every group of processes over the same window, while `during` runs (or the bench sleeps).
+QList<Usage> measure(const QList<QList<qint64>> &groups, double seconds, const std::function<void(double)> &during)
+{
+    QList<Counters> before;
+    for (const QList<qint64> &group : groups)
+        before.append(Counters::of(group));
+    QElapsedTimer window;
+    window.start();
+    during(seconds);
+    const double elapsed = window.elapsed() / 1000.0;
+    QList<Usage> usage;
+    for (int i = 0; i < groups.size(); ++i) {
+        const Counters after = Counters::of(groups[i]);
+        usage.append(Usage{(after.nanoseconds - before[i].nanoseconds) / 1e7 / elapsed,
+                           (after.wakeUps - before[i].wakeUps) / elapsed,
+                           (after.mainThreadWakeUps - before[i].mainThreadWakeUps) / elapsed});
+    }
+    return usage;
 }
 
-double cpuPercent(qint64 ticks, double seconds)
+void rest(double seconds)
 {
-    return 100.0 * ticks / sysconf(_SC_CLK_TCK) / seconds;
+    QThread::msleep(qint64(seconds * 1000));
+}
+
+// Moves the pointer a hundred times a second to and fro over the lower left of the screen, far
+// from the bar, through xdotool (one process per hundred moves). The moves are relative ones,
+// made through XTest as a mouse's are: an absolute xdotool move warps the pointer, which no
+// device reports as motion. Returns the moves made.
+int moveAround(double seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int moves = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        QStringList arguments;
+        for (int i = 0; i < 100; ++i) {
+            arguments << QStringLiteral("mousemove_relative") << QStringLiteral("--")
+                      << QString::number(i < 50 ? 4 : -4) << QStringLiteral("0") << QStringLiteral("sleep")
+                      << QStringLiteral("0.01");
+        }
+        QProcess::execute(QStringLiteral("xdotool"), arguments);
+        moves += 100;
+    }
+    return moves;
+}
+
+QString percent(double value)
+{
+    return QString::number(value, 'f', 3) + QStringLiteral(" %");
+}
+
+QString perSecond(double value)
+{
+    return QString::number(value, 'f', 1) + QStringLiteral("/s");
 }
 
 } // namespace
@@ -49,13 +126,16 @@ double cpuPercent(qint64 ticks, double seconds)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--naive-poll") == 0)
-        return runPeer(argc, argv, true);
+        return runPeer(argc, argv, true, 50);
     if (argc > 1 && qstrcmp(argv[1], "--empty-timer") == 0)
-        return runPeer(argc, argv, false);
+        return runPeer(argc, argv, false, 50);
+    if (argc > 1 && qstrcmp(argv[1], "--slow-timer") == 0)
+        return runPeer(argc, argv, false, 2000);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const double seconds = qEnvironmentVariable("TAVELIN_BENCH_SECONDS", QStringLiteral("30")).toDouble();
-    const QString binary = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tavelin");
+    const QString binary = qEnvironmentVariable("TAVELIN_BENCH_BINARY",
+                                                QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tavelin"));
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         out << "idle: needs a display; run it through 'make bench'\n";
         return 1;
@@ -66,6 +146,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("CODEX_HOME"), home.filePath(QStringLiteral("codex")));
     environment.insert(QStringLiteral("TAVELIN_REPORT_FIRST_PAINT"), QStringLiteral("1"));
     QProcess tavelin;
@@ -85,61 +166,61 @@ int main(int argc, char *argv[])
         }
     }
 
-    QProcess peer;
-    peer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--naive-poll")});
-    peer.waitForStarted();
-    QProcess floor;
-    floor.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty-timer")});
-    floor.waitForStarted();
+    QProcess naive;
+    naive.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--naive-poll")});
+    naive.waitForStarted();
+    QProcess empty;
+    empty.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty-timer")});
+    empty.waitForStarted();
+    QProcess slow;
+    slow.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--slow-timer")});
+    slow.waitForStarted();
 
     QThread::sleep(3); // let start-up work settle
     const qint64 pid = tavelin.processId();
-    const qint64 peerBefore = cpuTicks(peer.processId());
-    const qint64 nsBefore = cpuNanoseconds(pid);
-    const qint64 peerNsBefore = cpuNanoseconds(peer.processId());
-    const qint64 floorNsBefore = cpuNanoseconds(floor.processId());
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const QList<qint64> helpers = descendants(pid);
-    QList<qint64> helperTicks;
-    for (qint64 helper : helpers)
-        helperTicks.append(cpuTicks(helper));
-    const qint64 before = cpuTicks(pid);
-    QElapsedTimer window;
-    window.start();
-    QThread::msleep(qint64(seconds * 1000));
-    const double elapsed = window.elapsed() / 1000.0;
-    const qint64 after = cpuTicks(pid);
-    const qint64 peerAfter = cpuTicks(peer.processId());
-    const double nsToPercent = 100.0 / 1e9;
-    const double ours = (cpuNanoseconds(pid) - nsBefore) * nsToPercent / elapsedSeconds(window);
-    const double naive = (cpuNanoseconds(peer.processId()) - peerNsBefore) * nsToPercent / elapsedSeconds(window);
-    const double empty = (cpuNanoseconds(floor.processId()) - floorNsBefore) * nsToPercent / elapsedSeconds(window);
-    qint64 helperDelta = 0;
-    for (int i = 0; i < helpers.size(); ++i)
-        helperDelta += std::max<qint64>(0, cpuTicks(helpers[i]) - helperTicks[i]);
+    const QList<QList<qint64>> groups = {{pid}, {naive.processId()}, {empty.processId()}, {slow.processId()},
+                                         descendants(pid)};
+
+    const QList<Usage> still = measure(groups, seconds, rest);
+    int moves = 0;
+    double movedFor = seconds;
+    const QList<Usage> moving = measure(groups, seconds, [&](double window) {
+        QElapsedTimer clock;
+        clock.start();
+        moves = moveAround(window);
+        movedFor = clock.elapsed() / 1000.0;
+    });
     const qint64 rss = residentKilobytes(pid);
 
-    Q_UNUSED(ticksPerSecond)
-    out << QStringLiteral("idle cpu: %1 % of one core over %2 s (%3 ticks; goal <= 0.1 %)\n")
-               .arg(cpuPercent(after - before, elapsed), 0, 'f', 3)
-               .arg(elapsed, 0, 'f', 1)
-               .arg(after - before);
-    out << QStringLiteral("peer, a bare Qt program polling the pointer at 20 Hz: %1 % of one core (%2 ticks)\n")
-               .arg(cpuPercent(peerAfter - peerBefore, elapsed), 0, 'f', 3)
-               .arg(peerAfter - peerBefore);
-    out << QStringLiteral("measured on-CPU time (schedstat): tavelin %1 %, bare 20 Hz pointer poll %2 %, "
-                          "empty 20 Hz Qt timer %3 %\n")
-               .arg(ours, 0, 'f', 3)
-               .arg(naive, 0, 'f', 3)
-               .arg(empty, 0, 'f', 3);
-    out << QStringLiteral("idle cpu of child processes (%1): %2 % of one core\n")
-               .arg(helpers.size())
-               .arg(cpuPercent(helperDelta, elapsed), 0, 'f', 3);
+    out << QStringLiteral("pointer still, collapsed, nothing playing (%1 s):\n").arg(seconds, 0, 'f', 1);
+    out << QStringLiteral("  tavelin: %1 of one core (goal <= 0.02 %), %2 wake-ups (goal <= 1/s; main thread %3)\n")
+               .arg(percent(still[0].cpuPercent), perSecond(still[0].wakeUpsPerSecond),
+                    perSecond(still[0].mainThreadWakeUpsPerSecond));
+    out << QStringLiteral("  bare 20 Hz pointer poll: %1, %2 wake-ups\n")
+               .arg(percent(still[1].cpuPercent), perSecond(still[1].wakeUpsPerSecond));
+    out << QStringLiteral("  empty 20 Hz Qt timer: %1, %2 wake-ups\n")
+               .arg(percent(still[2].cpuPercent), perSecond(still[2].wakeUpsPerSecond));
+    out << QStringLiteral("  empty Qt timer every 2 s: %1, %2 wake-ups\n")
+               .arg(percent(still[3].cpuPercent), perSecond(still[3].wakeUpsPerSecond));
+    out << QStringLiteral("  child processes (%1): %2, %3 wake-ups\n")
+               .arg(groups[4].size())
+               .arg(percent(still[4].cpuPercent), perSecond(still[4].wakeUpsPerSecond));
+
+    out << QStringLiteral("pointer moving elsewhere, %1 moves a second (%2 s):\n")
+               .arg(moves / movedFor, 0, 'f', 0)
+               .arg(movedFor, 0, 'f', 1);
+    out << QStringLiteral("  tavelin: %1 of one core (goal <= the bare 20 Hz pointer poll), %2 wake-ups\n")
+               .arg(percent(moving[0].cpuPercent), perSecond(moving[0].wakeUpsPerSecond));
+    out << QStringLiteral("  bare 20 Hz pointer poll: %1, %2 wake-ups\n")
+               .arg(percent(moving[1].cpuPercent), perSecond(moving[1].wakeUpsPerSecond));
+    out << QStringLiteral("  empty 20 Hz Qt timer: %1, %2 wake-ups\n")
+               .arg(percent(moving[2].cpuPercent), perSecond(moving[2].wakeUpsPerSecond));
+
     out << QStringLiteral("resident memory: %1 MB (goal <= 50 MB)\n").arg(rss / 1024.0, 0, 'f', 1);
     out << QStringLiteral("start to first paint: %1 ms (goal <= 250 ms)\n").arg(firstPaint);
     out.flush();
 
-    for (QProcess *process : {&peer, &floor}) {
+    for (QProcess *process : {&naive, &empty, &slow}) {
         process->kill();
         process->waitForFinished();
     }

@@ -42,6 +42,24 @@ inline qint64 cpuNanoseconds(qint64 pid)
     return total;
 }
 
+// Times the process's threads went to sleep and were woken again (voluntary context
+// switches), all threads together or only the main one.
+inline qint64 wakeUps(qint64 pid, bool mainThreadOnly = false)
+{
+    const QStringList tasks = mainThreadOnly ? QStringList{QString::number(pid)} : threadIds(pid);
+    qint64 total = 0;
+    for (const QString &task : tasks) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
 inline qint64 residentKilobytes(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
