@@ -1,6 +1,7 @@
 // The real app under a real top panel (xfce4-panel with xfwm4 on a private X screen): the bar
 // hangs below the panel's strip and the hot area with it, the panel's own menus never block
 // hovering, and a camera width puts the bar over the panel.
+#include "DesktopDriver.h"
 #include "TopPanelDesktop.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private:
 
     void pointAt(int x, int y)
     {
-        QVERIFY(m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)}));
+        QVERIFY(m_desktop.run(QStringLiteral("xdotool"), DesktopDriver::moveArguments(x, y)));
     }
 
     bool expanded() const { return panelGeometry().size() == QSize(700, 462); }

@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(bool, expanded);
         QFETCH(double, yFromTop);
         QFETCH(bool, inside);
-        Rig rig;
+        Rig rig(m_sleeps);
         rig.screens.list.first().reservedTop = 29;
         rig.model.setNativeCameraWidth(cameraWidth);
         rig.model.setCompactHeight(29);

@@ -14,18 +14,12 @@ std::optional<QString> DesktopDriver::run(const QString &program, const QStringL
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-namespace {
-
-// xdotool's absolute move warps the pointer, which no input device reports as motion. Land
-// one pixel beside the target and take the last step the way a mouse does (through XTest).
-QStringList moveArguments(int x, int y)
+QStringList DesktopDriver::moveArguments(int x, int y)
 {
     const int from = x > 0 ? x - 1 : x + 1;
     return {QStringLiteral("mousemove"), QString::number(from), QString::number(y), QStringLiteral("mousemove_relative"),
             QStringLiteral("--"), QString::number(x - from), QStringLiteral("0")};
 }
-
-} // namespace
 
 bool DesktopDriver::movePointer(int x, int y)
 {

@@ -18,6 +18,10 @@ public:
 
     // Moves the pointer as a mouse would, so that programs watching device motion see it.
     static bool movePointer(int x, int y);
+    // xdotool's arguments for that move. Its absolute move alone warps the pointer, which no
+    // input device reports as motion: land one pixel beside the target and take the last step
+    // the way a mouse does (through XTest).
+    static QStringList moveArguments(int x, int y);
     static bool click(int x, int y);
     // The X window ids of visible windows whose title is exactly `title`.
     static QStringList visibleWindows(const QString &title);
