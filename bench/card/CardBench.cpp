@@ -1,6 +1,7 @@
 #include "CardBench.h"
 
 #include "AccessibleSearch.h"
+#include "DesktopDriver.h"
 #include "../support/ProcessStats.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,10 @@ void xdotool(const QStringList &arguments)
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
+// As a mouse moves it: the app sleeps until an input device reports motion.
 void movePointer(const QPoint &to)
 {
-    xdotool({QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    xdotool(Testing::DesktopDriver::moveArguments(to.x(), to.y()));
 }
 
 qint64 ticksOfTree(qint64 pid)
