@@ -109,6 +109,9 @@ private:
     {
         QVERIFY(DesktopDriver::movePointer(720, 10));
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), QSize(700, 462), 5000);
+        // Rest on the open card as a person does: a card counts as entered once the hover
+        // controller has seen the pointer on it, and only an entered card closes on leaving.
+        QTest::qWait(400);
         QVERIFY(DesktopDriver::movePointer(200, 700));
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), Collapsed, 5000);
     }
