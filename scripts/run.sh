@@ -76,10 +76,24 @@ tour() {
   sleep 1.8
   shoot 7-collapsed-again
 
+  # Every page, in dark and in light. A card opened from outside stays open until the pointer
+  # has been in it and left, so the pointer stays away meanwhile.
+  shoot_card() {
+    import -window root "$out_dir/.screen.png" && convert "$out_dir/.screen.png" -crop 700x462+370+0 +repage "$out_dir/$1.png"
+  }
+  for appearance in Dark Light; do
+    "$ctl" prefs set theme "$appearance" >/dev/null
+    for page in Music Focus Projects Shelf Bar Themes Settings; do
+      "$ctl" open "$page" && sleep 1.2 && shoot_card "card-${appearance,,}-${page,,}"
+    done
+    "$ctl" close
+    sleep 1.2
+  done
+
   [ -n "${PLAYER_PID:-}" ] && kill "$PLAYER_PID" 2>/dev/null
   kill "$app_pid" "$wallpaper" 2>/dev/null
   wait "$app_pid" 2>/dev/null
-  rm -f "$out_dir/.wallpaper.png"
+  rm -f "$out_dir/.wallpaper.png" "$out_dir/.screen.png"
 }
 # A Codex database as the desktop app leaves it: projects in the user's order, chats by project
 # or by working folder, one project without a chat.
@@ -107,7 +121,8 @@ PY
 }
 export -f tour codex_projects
 player="$build_dir/tests/test-mpris-player"
-export app out_dir player
+ctl="$build_dir/bin/tavelinctl"
+export app out_dir player ctl
 
 if ! scripts/session.sh --build "$build_dir" --wm bash -c tour; then
   echo "run: the tour did not complete" >&2
