@@ -31,6 +31,7 @@ Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> art
     m_codex = new CodexProjects(platform, this);
     m_overflow = new MenuOverflow(platform, this);
     loadPreferences();
+    connect(m_platform.preferences, &Preferences::valueChanged, this, &Model::followStoredPreference);
 
     // The ticker is a child of the model: it cannot outlive it. It runs only while the
     // countdown does, since a tick of a stopped countdown changes nothing.
@@ -50,14 +51,36 @@ Model::~Model() = default;
 void Model::loadPreferences()
 {
     // Values are taken as stored: an unknown theme id or module id stays as it is.
+    for (const QString &key : {PreferenceKeys::Theme, PreferenceKeys::ThemeID, PreferenceKeys::GlassTint,
+                               PreferenceKeys::AmbientMotion, PreferenceKeys::MusicStyle, PreferenceKeys::FollowActivity})
+        followStoredPreference(key);
+    m_enabledModules =
+        m_platform.preferences->stringList(PreferenceKeys::EnabledModules).value_or(ModuleDefinition::allIds());
+}
+
+// Another program (tavelinctl, an editor) changed the file: the card shows what it stored.
+// Modules are left alone: switching one starts or stops its service, which is the card's job.
+void Model::followStoredPreference(const QString &key)
+{
+    const auto follow = [this](auto &field, const auto &stored, void (Model::*changed)()) {
+        if (field == stored)
+            return;
+        field = stored;
+        Q_EMIT (this->*changed)();
+    };
     const Preferences &prefs = *m_platform.preferences;
-    m_theme = prefs.string(PreferenceKeys::Theme).value_or(QStringLiteral("System"));
-    m_themeID = prefs.string(PreferenceKeys::ThemeID).value_or(QStringLiteral("aurora"));
-    m_glassTint = prefs.number(PreferenceKeys::GlassTint).value_or(0.3);
-    m_ambientMotion = prefs.boolean(PreferenceKeys::AmbientMotion).value_or(true);
-    m_musicStyle = prefs.string(PreferenceKeys::MusicStyle).value_or(QStringLiteral("Vinyl"));
-    m_followActivity = prefs.boolean(PreferenceKeys::FollowActivity).value_or(true);
-    m_enabledModules = prefs.stringList(PreferenceKeys::EnabledModules).value_or(ModuleDefinition::allIds());
+    if (key == PreferenceKeys::Theme)
+        follow(m_theme, prefs.string(key).value_or(QStringLiteral("System")), &Model::themeChanged);
+    else if (key == PreferenceKeys::ThemeID)
+        follow(m_themeID, prefs.string(key).value_or(QStringLiteral("aurora")), &Model::themeIDChanged);
+    else if (key == PreferenceKeys::GlassTint)
+        follow(m_glassTint, prefs.number(key).value_or(0.3), &Model::glassTintChanged);
+    else if (key == PreferenceKeys::AmbientMotion)
+        follow(m_ambientMotion, prefs.boolean(key).value_or(true), &Model::ambientMotionChanged);
+    else if (key == PreferenceKeys::MusicStyle)
+        follow(m_musicStyle, prefs.string(key).value_or(QStringLiteral("Vinyl")), &Model::musicStyleChanged);
+    else if (key == PreferenceKeys::FollowActivity)
+        follow(m_followActivity, prefs.boolean(key).value_or(true), &Model::followActivityChanged);
 }
 
 bool Model::reduceMotion() const

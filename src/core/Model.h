@@ -144,6 +144,7 @@ Q_SIGNALS:
 
 private:
     void loadPreferences();
+    void followStoredPreference(const QString &key);
     void tick();
     void runTicker();
     int secondsLeft() const;

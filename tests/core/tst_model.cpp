@@ -277,6 +277,30 @@ private Q_SLOTS:
         QCOMPARE(reloaded.followActivity(), false);
     }
 
+    void valuesAnotherProgramStoresAreFollowed()
+    {
+        FakePlatform platform;
+        Model model(platform.context());
+        QSignalSpy themes(&model, &Model::themeChanged);
+        QSignalSpy styles(&model, &Model::musicStyleChanged);
+        QSignalSpy modules(&model, &Model::enabledModulesChanged);
+        {
+            Preferences elsewhere(platform.preferencesPath());
+            elsewhere.setString(QStringLiteral("theme"), QStringLiteral("Dark"));
+            elsewhere.setNumber(QStringLiteral("glassTint"), 0.7);
+            elsewhere.setString(QStringLiteral("musicStyle"), QStringLiteral("Vinyl")); // as shown
+            elsewhere.setStringList(QStringLiteral("enabledModules"), {QStringLiteral("Focus")});
+        }
+        platform.preferences->reload();
+        QCOMPARE(model.theme(), QStringLiteral("Dark"));
+        QCOMPARE(themes.count(), 1);
+        QCOMPARE(model.glassTint(), 0.7);
+        QCOMPARE(styles.count(), 0);
+        // Switching modules starts and stops services: only the card does that.
+        QCOMPARE(model.enabledModules(), ModuleDefinition::allIds());
+        QCOMPARE(modules.count(), 0);
+    }
+
     void storedValuesOfTheWrongTypeFallBack()
     {
         FakePlatform platform;
