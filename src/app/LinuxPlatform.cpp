@@ -5,6 +5,7 @@
 #include "platform/PreferencesWatcher.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/CanberraSound.h"
+#include "platform/linux/DesktopApplicationIcons.h"
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
 #include "platform/linux/DesktopUrlOpener.h"
@@ -17,6 +18,7 @@
 #include "platform/linux/XdgAutostartEntry.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 
 namespace Tavelin {
 
@@ -35,6 +37,8 @@ LinuxPlatform::LinuxPlatform()
     , m_accessibility(std::make_unique<AtspiAccessibility>())
     , m_runningApplications(std::make_unique<DesktopProcessApplications>())
     , m_installedApplications(std::make_unique<DesktopEntryNames>())
+    , m_applicationIcons(std::make_unique<DesktopApplicationIcons>(m_runningApplications.get(),
+                                                                   m_installedApplications.get(), QIcon::themeName()))
 {
 }
 
@@ -54,6 +58,7 @@ PlatformContext LinuxPlatform::context() const
     context.runningApplications = m_runningApplications.get();
     context.installedApplications = m_installedApplications.get();
     context.loginItem = m_loginItem.get();
+    context.applicationIcons = m_applicationIcons.get();
     return context;
 }
 

@@ -8,6 +8,7 @@ namespace Tavelin {
 
 class AtspiAccessibility;
 class CanberraSound;
+class DesktopApplicationIcons;
 class DesktopEntryNames;
 class DesktopProcessApplications;
 class DesktopUrlOpener;
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<AtspiAccessibility> m_accessibility;
     std::unique_ptr<DesktopProcessApplications> m_runningApplications;
     std::unique_ptr<DesktopEntryNames> m_installedApplications;
+    std::unique_ptr<DesktopApplicationIcons> m_applicationIcons;
 };
 
 } // namespace Tavelin

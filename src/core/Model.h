@@ -59,6 +59,8 @@ public:
     UniversalMedia *media() const { return m_media; }
     CodexProjects *codex() const { return m_codex; }
     MenuOverflow *overflow() const { return m_overflow; }
+    // The desktop services the model was built with, for views that reach the desktop too.
+    const PlatformContext &platform() const { return m_platform; }
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);

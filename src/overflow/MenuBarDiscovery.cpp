@@ -107,6 +107,7 @@ void MenuBarDiscovery::mergeTray(QList<Found> &found, const AccessibleTray &tray
         }
         if (control >= 0) {
             found[control].item.icon = item.icon;
+            found[control].item.processId = item.processId;
             continue;
         }
         Found entry;
@@ -117,6 +118,7 @@ void MenuBarDiscovery::mergeTray(QList<Found> &found, const AccessibleTray &tray
         entry.item.x = screenWidth;
         entry.item.width = 0;
         entry.item.positionKnown = false;
+        entry.item.processId = item.processId;
         entry.processId = item.processId;
         entry.named = true;
         unplaced.append(entry);
@@ -266,6 +268,7 @@ void MenuBarDiscovery::evaluateControl(const AccessibleElementPtr &element, cons
     found.item.x = position->x();
     found.item.width = size->width();
     found.processId = element->processId() != 0 ? element->processId() : m_application.processId;
+    found.item.processId = found.processId;
     found.named = ownTitle.has_value();
     m_result.append(found);
 }

@@ -297,6 +297,8 @@ void MenuOverflow::updateHidden()
 
 void MenuOverflow::refresh()
 {
+    if (m_previewing)
+        return;
     syncPermission();
     if (!m_trusted)
         return;
@@ -376,7 +378,7 @@ bool MenuOverflow::monitorNeeded() const
 void MenuOverflow::configureMonitor()
 {
     stopMonitor();
-    if (!monitorNeeded())
+    if (!monitorNeeded() || m_previewing)
         return;
     m_monitor = m_platform.clock->createTimer(this);
     connect(m_monitor, &ClockTimer::timeout, this, &MenuOverflow::monitorTick);
@@ -406,6 +408,8 @@ void MenuOverflow::monitorTick()
 
 void MenuOverflow::syncPermission()
 {
+    if (m_previewing)
+        return;
     const bool answer = m_operations.accessCheck();
     if (answer == m_trusted)
         return;
@@ -469,6 +473,23 @@ void MenuOverflow::finishActivation(const QString &title, bool performed)
 {
     if (!performed)
         setError(QStringLiteral("Could not open ") + title + QStringLiteral(". Refresh controls or use its menu bar icon."));
+}
+
+// --- Previews ----------------------------------------------------------------------------
+
+void MenuOverflow::showPreview(const Preview &preview)
+{
+    m_previewing = true;
+    ++m_generation;
+    stopMonitor();
+    if (m_enabled != preview.enabled) {
+        m_enabled = preview.enabled;
+        Q_EMIT enabledChanged();
+    }
+    setTrusted(preview.trusted);
+    setScanning(preview.scanning);
+    setItems(preview.items);
+    setError(preview.error);
 }
 
 // --- Helpers -----------------------------------------------------------------------------

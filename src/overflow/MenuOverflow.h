@@ -93,6 +93,19 @@ public:
     void requestAccess();
     void activate(const OverflowItem &item);
 
+    // A prepared state in place of the desktop's, for previews and tests. The published
+    // properties take these values, and from then on the controller leaves the platform alone
+    // (no permission checks, scans or monitor), so the state stays as shown.
+    struct Preview
+    {
+        bool trusted = true;
+        bool enabled = false;
+        bool scanning = false;
+        QList<OverflowItem> items;
+        std::optional<QString> error;
+    };
+    void showPreview(const Preview &preview);
+
     // For the tray page and tests: whether the monitor runs and the divider's state.
     bool isMonitoring() const { return m_monitor != nullptr; }
     StatusItem *divider() const { return m_divider.get(); }
@@ -147,6 +160,7 @@ private:
     double m_suppressUntil = -std::numeric_limits<double>::infinity();
     double m_lastScan = -std::numeric_limits<double>::infinity();
     int m_generation = 0;
+    bool m_previewing = false;
 };
 
 } // namespace Tavelin

@@ -21,6 +21,9 @@ struct OverflowItem
     // False for a tray icon whose place in the panel the desktop does not tell: it is listed
     // after every placed control, never in the overflow group, with x at the screen's right edge.
     bool positionKnown = true;
+    // The process of the application that shows the control; 0 when unknown. Views find the
+    // application's icon through it when the control brings none of its own.
+    qint64 processId = 0;
 };
 
 } // namespace Tavelin

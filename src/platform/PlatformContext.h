@@ -5,6 +5,7 @@
 namespace Tavelin {
 
 class Accessibility;
+class ApplicationIcons;
 class Appearance;
 class Clock;
 class InstalledApplications;
@@ -31,6 +32,7 @@ struct PlatformContext
     RunningApplications *runningApplications = nullptr;
     InstalledApplications *installedApplications = nullptr;
     LoginItem *loginItem = nullptr;
+    ApplicationIcons *applicationIcons = nullptr;
     // The folder of the app's bundled resources (share/tavelin); empty means the default,
     // ../share/tavelin from the executable.
     QString resourceDirectory;

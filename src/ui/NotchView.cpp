@@ -11,6 +11,7 @@
 #include "ui/kit/CardMenus.h"
 #include "ui/kit/FrameTimeline.h"
 #include "ui/kit/Spring.h"
+#include "ui/kit/ThemeTransition.h"
 #include "ui/pages/CardContext.h"
 #include "ui/pages/CardHeader.h"
 #include "ui/visuals/CompactMusicBar.h"
@@ -54,6 +55,7 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     , m_glassTimeline(new FrameTimeline(clock, 1.0 / 24.0, this))
     , m_compactMusic(new CompactMusicBar(clock, this))
     , m_environment(new CardEnvironment(this))
+    , m_theme(new ThemeTransition(model->palette(), this))
 {
     m_environment->attach(this);
     updateEnvironment();
@@ -83,8 +85,9 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
         if (!m_model->expanded())
             update();
     });
-    for (auto signal : {&Model::themeIDChanged, &Model::themeChanged})
-        connect(model, signal, this, &NotchView::updateEnvironment);
+    connect(model, &Model::themeChanged, this, &NotchView::updateEnvironment);
+    connect(model, &Model::themeIDChanged, this, &NotchView::followThemeChange);
+    connect(m_theme, &ThemeTransition::changed, this, &NotchView::updateEnvironment);
     connect(model, &Model::geometryChanged, this, &NotchView::publishHitRegion);
     connect(model, &Model::geometryChanged, this, &NotchView::updateContent);
     for (auto signal : {&Model::geometryChanged, &Model::timerChanged, &Model::themeIDChanged,
@@ -144,7 +147,7 @@ NotchFrame NotchView::frame() const
     frame.expansion = m_expansion->value();
     frame.compactWidth = m_model->compactWidth();
     frame.compactHeight = m_model->compactHeight();
-    frame.theme = m_model->palette();
+    frame.theme = m_theme->current();
     frame.dark = dark();
     frame.targeted = m_targeted;
     frame.timerRunning = m_model->running();
@@ -177,10 +180,18 @@ void NotchView::onExpandedChanged(bool expanded)
     update();
 }
 
+void NotchView::followThemeChange()
+{
+    // Every themed colour of the card and the bar moves to the new theme together.
+    m_theme->moveTo(m_model->palette(), m_environment->animationMilliseconds(ThemeTransition::Duration));
+}
+
 void NotchView::updateEnvironment()
 {
-    m_environment->setStyle(CardStyle{dark(), m_model->palette()});
+    m_environment->setStyle(CardStyle{dark(), m_theme->current()});
     CardMenus::prepareToolTips(m_environment->style());
+    if (m_compactMusic->isVisible())
+        m_compactMusic->setTheme(m_theme->current());
     m_environment->setReduceMotion(m_appearance && m_appearance->reduceMotion());
     update();
 }
@@ -248,7 +259,7 @@ void NotchView::updateCompactMusic()
     m_compactMusic->setTrack(snapshot.title, snapshot.artist);
     m_compactMusic->setPlaying(snapshot.playing);
     m_compactMusic->setArtwork(m_model->media()->artworkImage());
-    m_compactMusic->setTheme(m_model->palette());
+    m_compactMusic->setTheme(m_theme->current());
     m_compactMusic->setNativeCameraWidth(m_model->nativeCameraWidth());
     m_compactMusic->setBarHeight(m_model->compactHeight());
     m_compactMusic->setTimerText(m_model->running() ? std::optional<QString>(m_model->time()) : std::nullopt);

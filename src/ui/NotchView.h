@@ -21,6 +21,7 @@ class CompactMusicBar;
 class FrameTimeline;
 class Model;
 class SpringAnimation;
+class ThemeTransition;
 
 // The root view of the notch panel: the bar while collapsed, the card while expanded. It is
 // the drop target for files and feeds background activity back to the model.
@@ -63,6 +64,7 @@ private:
     void updateCompactMusic();
     void updateGlassTimeline();
     void updateEnvironment();
+    void followThemeChange();
     void updateContent();
     void reportFrame(const QRegion &region);
 
@@ -73,6 +75,7 @@ private:
     FrameTimeline *m_glassTimeline;
     CompactMusicBar *m_compactMusic;
     CardEnvironment *m_environment;
+    ThemeTransition *m_theme;
     CardContent *m_content = nullptr;
     QGraphicsOpacityEffect *m_contentFade = nullptr;
     bool m_targeted = false;

@@ -4,10 +4,12 @@
 #include "ui/kit/CardEnvironment.h"
 #include "ui/pages/EmptyPage.h"
 #include "ui/pages/FocusPage.h"
+#include "ui/pages/MenuBarTrayPage.h"
 #include "ui/pages/ModuleSettingsPage.h"
 #include "ui/pages/MusicPage.h"
 #include "ui/pages/ProjectsPage.h"
 #include "ui/pages/ShelfPage.h"
+#include "ui/pages/ThemeGallery.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
@@ -58,6 +60,10 @@ QWidget *PageArea::build(const QString &page)
         return new ProjectsPage(m_context, this);
     if (page == Pages::Shelf)
         return new ShelfPage(m_context, this);
+    if (page == Pages::Bar)
+        return new MenuBarTrayPage(m_context, this);
+    if (page == Pages::Themes)
+        return new ThemeGallery(m_context, this);
     return new QWidget(this);
 }
 

@@ -1,13 +1,13 @@
 // Discovery and activation against real applications on a private accessibility bus.
 // Needs the test session (X display and session bus, scripts/session.sh).
 #include "FakePlatform.h"
+#include "StripApplication.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/StatusNotifierTray.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -15,62 +15,6 @@
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
-
-namespace {
-
-// The strip application: a child process with buttons at the top left of the screen.
-class StripApp
-{
-public:
-    ~StripApp() { stop(); }
-
-    bool start(const QStringList &names = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        process.setProcessEnvironment(environment);
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/accessible-strip-app"), names);
-        if (!waitForLine(QStringLiteral("ready")))
-            return false;
-        for (const QString &line : std::as_const(lines)) {
-            const QStringList parts = line.split(QLatin1Char(' '));
-            if (parts.size() == 6 && parts.first() == QLatin1String("button"))
-                frames.insert(parts.at(1), QRectF(parts.at(2).toDouble(), parts.at(3).toDouble(), parts.at(4).toDouble(),
-                                                  parts.at(5).toDouble()));
-        }
-        return true;
-    }
-
-    bool waitForLine(const QString &wanted, int timeoutMs = 10000)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                while (process.canReadLine())
-                    lines.append(QString::fromUtf8(process.readLine()).trimmed());
-                return lines.contains(wanted);
-            },
-            timeoutMs);
-    }
-
-    qint64 processId() const { return process.processId(); }
-    void signal(int number) { ::kill(pid_t(process.processId()), number); }
-
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        signal(SIGCONT);
-        process.kill();
-        process.waitForFinished(5000);
-    }
-
-    QProcess process;
-    QStringList lines;
-    QHash<QString, QRectF> frames;
-};
-
-} // namespace
 
 class TestAtspiMenuBar : public QObject
 {
@@ -84,7 +28,7 @@ private:
 
     // Scans until the strip application's buttons are listed (it registers with the
     // accessibility bus a moment after it appears).
-    QList<OverflowItem> itemsOf(const StripApp &app, int expected)
+    QList<OverflowItem> itemsOf(const StripApplication &app, int expected)
     {
         const QString prefix = QString::number(app.processId()) + QLatin1Char('-');
         QList<OverflowItem> found;
@@ -129,7 +73,7 @@ private Q_SLOTS:
 
     void discoversAndPressesStripButtons()
     {
-        StripApp app;
+        StripApplication app;
         QVERIFY(app.start());
         const QList<OverflowItem> items = itemsOf(app, 2);
         QCOMPARE(items.size(), 2);
@@ -164,7 +108,7 @@ private Q_SLOTS:
         QStringList names;
         for (int index = 0; index < 24; ++index)
             names.append(QStringLiteral("C%1").arg(index));
-        StripApp app;
+        StripApplication app;
         QVERIFY(app.start(names));
         QVERIFY(std::any_of(app.frames.cbegin(), app.frames.cend(), [](const QRectF &frame) { return frame.x() >= 1440; }));
 
@@ -178,7 +122,7 @@ private Q_SLOTS:
 
     void unresponsiveApplicationIsBounded()
     {
-        StripApp frozen;
+        StripApplication frozen;
         QVERIFY(frozen.start({QStringLiteral("Frozen")}));
         QCOMPARE(itemsOf(frozen, 1).size(), 1);
         frozen.signal(SIGSTOP);

@@ -31,7 +31,7 @@ public:
     QString autosaveName() const override { return autosave; }
     void setLength(double value) override { currentLength = value; }
     double length() const override { return currentLength; }
-    bool canResize() const override { return true; }
+    bool canResize() const override { return resizable; }
     std::optional<QRectF> buttonFrame() const override { return frame; }
 
     void noteShown() { everShown = everShown || (visible && !symbol.isEmpty()); }
@@ -49,6 +49,7 @@ public:
     QString autosave;
     double currentLength = 0;
     std::optional<QRectF> frame;
+    bool resizable = true;
 };
 
 // Hands out FakeStatusItems and keeps track of the last one.
@@ -60,6 +61,7 @@ public:
         auto item = std::make_unique<FakeStatusItem>();
         item->currentLength = length;
         item->frame = nextFrame;
+        item->resizable = resizable;
         last = item.get();
         ++created;
         return item;
@@ -67,6 +69,8 @@ public:
 
     QPointer<FakeStatusItem> last;
     std::optional<QRectF> nextFrame;
+    // Whether the items it makes can change their length, as a tray that can push others away.
+    bool resizable = true;
     int created = 0;
 };
 

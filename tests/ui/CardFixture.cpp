@@ -9,7 +9,8 @@
 
 namespace Tavelin::Testing {
 
-CardFixture::CardFixture(std::optional<QStringList> modules, bool reduceMotion, const QString &resourceDirectory)
+CardFixture::CardFixture(std::optional<QStringList> modules, bool reduceMotion, const QString &resourceDirectory,
+                         const std::function<void(PlatformContext &)> &services)
 {
     platform.resourceDirectory = resourceDirectory;
     if (modules) {
@@ -17,7 +18,10 @@ CardFixture::CardFixture(std::optional<QStringList> modules, bool reduceMotion, 
         platform.reloadPreferences();
     }
     platform.appearance.motionReduced = reduceMotion;
-    model = std::make_unique<Model>(platform.context());
+    PlatformContext context = platform.context();
+    if (services)
+        services(context);
+    model = std::make_unique<Model>(context);
     view = std::make_unique<NotchView>(model.get(), &platform.appearance, platform.clock);
     view->resize(NotchGeometry::ExpandedPanelSize.toSize());
     view->show();

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Tavelin::Testing {
@@ -18,8 +19,10 @@ class CardFixture
 public:
     // `modules` as stored before the model starts; empty list means none.
     // `resourceDirectory`: where the media service finds the adapter (empty: the app's default).
+    // `services` adds desktop services the fakes leave out (accessibility, a status bar, …).
     explicit CardFixture(std::optional<QStringList> modules = std::nullopt, bool reduceMotion = true,
-                         const QString &resourceDirectory = QString());
+                         const QString &resourceDirectory = QString(),
+                         const std::function<void(PlatformContext &)> &services = {});
     ~CardFixture();
 
     // Opens the card and lets the layout settle.

@@ -4,11 +4,15 @@
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
+#include "overflow/MenuOverflow.h"
 #include "platform/ManualClock.h"
 #include "platform/Preferences.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -234,6 +238,62 @@ std::optional<CardState::Codex> readCodex(const QJsonObject &object, QString *er
     return codex;
 }
 
+std::optional<OverflowItem> readOverflowItem(const QJsonValue &value, int index, const QString &base, QString *error)
+{
+    const QString where = QStringLiteral("overflow.items[%1].").arg(index);
+    if (!value.isObject()) {
+        *error = QStringLiteral("\"overflow.items[%1]\" must be an object").arg(index);
+        return std::nullopt;
+    }
+    Reader read(value.toObject(), where);
+    OverflowItem item;
+    item.title = read.string(QStringLiteral("title")).value_or(QString());
+    item.x = read.number(QStringLiteral("x")).value_or(index * 40.0);
+    item.width = read.number(QStringLiteral("width")).value_or(24);
+    const std::optional<QString> icon = read.string(QStringLiteral("icon"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+    item.id = QStringLiteral("preview-%1").arg(index);
+    if (icon) {
+        const QString path = resolved(*icon, base);
+        if (!QFileInfo(path).isFile() || !QImageReader(path).canRead()) {
+            *error = QStringLiteral("cannot read the icon file ") + path;
+            return std::nullopt;
+        }
+        item.icon = QIcon(path);
+    }
+    return item;
+}
+
+std::optional<MenuOverflow::Preview> readOverflow(const QJsonObject &object, const QString &base, QString *error)
+{
+    Reader read(object, QStringLiteral("overflow."));
+    MenuOverflow::Preview preview;
+    preview.trusted = read.boolean(QStringLiteral("trusted")).value_or(true);
+    preview.enabled = read.boolean(QStringLiteral("enabled")).value_or(false);
+    preview.scanning = read.boolean(QStringLiteral("scanning")).value_or(false);
+    preview.error = read.string(QStringLiteral("error"));
+    const QJsonValue items = object.value(QStringLiteral("items"));
+    if (read.failed()) {
+        *error = read.error();
+        return std::nullopt;
+    }
+    if (!items.isUndefined() && !items.isArray()) {
+        *error = QStringLiteral("\"overflow.items\" must be a list of objects");
+        return std::nullopt;
+    }
+    const QJsonArray list = items.toArray();
+    for (int index = 0; index < list.size(); ++index) {
+        const std::optional<OverflowItem> item = readOverflowItem(list.at(index), index, base, error);
+        if (!item)
+            return std::nullopt;
+        preview.items.append(*item);
+    }
+    return preview;
+}
+
 } // namespace
 
 std::optional<CardState> CardState::parse(const QByteArray &json, const QString &baseDirectory, QString *error)
@@ -270,6 +330,7 @@ std::optional<CardState> CardState::parse(const QByteArray &json, const QString 
     const std::optional<QJsonObject> media = read.object(QStringLiteral("media"));
     const std::optional<QJsonObject> mediaService = read.object(QStringLiteral("mediaService"));
     const std::optional<QJsonObject> codex = read.object(QStringLiteral("codex"));
+    const std::optional<QJsonObject> overflow = read.object(QStringLiteral("overflow"));
     if (read.failed()) {
         *error = read.error();
         return std::nullopt;
@@ -306,6 +367,11 @@ std::optional<CardState> CardState::parse(const QByteArray &json, const QString 
     if (codex) {
         state.codex = readCodex(*codex, error);
         if (!state.codex)
+            return std::nullopt;
+    }
+    if (overflow) {
+        state.overflow = readOverflow(*overflow, baseDirectory, error);
+        if (!state.overflow)
             return std::nullopt;
     }
     return state;
@@ -354,6 +420,8 @@ void CardState::apply(Model &model, ManualClock &clock) const
     }
     if (codex)
         model.codex()->preview(codex->projects, codex->error);
+    if (overflow)
+        model.overflow()->showPreview(*overflow);
     if (selected) {
         model.setManualSelection(true);
         model.setSelected(*selected);

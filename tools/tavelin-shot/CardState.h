@@ -3,6 +3,7 @@
 #include "codex/CodexProject.h"
 #include "media/MediaSnapshot.h"
 #include "media/UniversalMedia.h"
+#include "overflow/MenuOverflow.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -34,14 +35,17 @@ class Preferences;
 //                       "artwork": "online.jpg", "albumURL": "https://…", "provider": "MusicBrainz" },
 //     "codex": { "projects": [ { "id": "p1", "name": "…", "path": "/home/me/p1",
 //                                "threadID": "…", "threadTitle": "…" } ],
-//                "error": "Codex is busy. Please refresh." } }
+//                "error": "Codex is busy. Please refresh." },
+//     "overflow": { "trusted": true, "enabled": false, "scanning": false, "error": "…",
+//                   "items": [{ "title": "Clock", "icon": "clock.svg", "x": 1200, "width": 60 }] } }
 //
 // "media" is what the player reports; its "source" is the display name of the app that plays
 // it (it needs "bundle"). "mediaService" is the state of the now-playing service around it:
 // connected unless it says otherwise; the artwork it shows is its own "artwork" (as found
 // online) or else the player's, when that decodes.
 // A "codex" section replaces Codex's database for the picture: its projects (id and name
-// required) and message are shown, and nothing is read.
+// required) and message are shown, and nothing is read. The Bar page's status line follows
+// from the overflow's state, as in the app.
 struct CardState
 {
     struct Timer
@@ -65,6 +69,7 @@ struct CardState
     std::optional<QString> sourceName;
     std::optional<UniversalMedia::Preview> mediaService;
     std::optional<Codex> codex;
+    std::optional<MenuOverflow::Preview> overflow;
     QJsonObject raw; // the whole object, for the services' own sections
 
     // Relative paths (shelf files, artwork) are read against `baseDirectory`.
@@ -72,7 +77,7 @@ struct CardState
 
     // Before the model exists: what it reads at start.
     void writePreferences(Preferences &preferences) const;
-    // After: the page, the timer (moving `clock`), the shelf, the now-playing state and Codex.
+    // After: the page, the timer (moving `clock`), the shelf, the now-playing state, Codex and the overflow.
     void apply(Model &model, ManualClock &clock) const;
 };
 

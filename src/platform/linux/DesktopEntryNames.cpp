@@ -1,6 +1,5 @@
 #include "platform/linux/DesktopEntryNames.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -8,33 +7,13 @@ namespace Tavelin {
 
 namespace {
 
+const QString MainGroup = QStringLiteral("Desktop Entry");
+
 // Application ids come from other programs; only a plain file name may reach the path.
 bool isPlainId(const QString &id)
 {
     return !id.isEmpty() && !id.startsWith(QLatin1Char('.')) && !id.contains(QLatin1Char('/'))
            && !id.contains(QChar(0));
-}
-
-QString unescaped(const QString &value)
-{
-    QString text;
-    text.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
-            text.append(c);
-            continue;
-        }
-        const QChar next = value.at(++i);
-        switch (next.unicode()) {
-        case 's': text.append(QLatin1Char(' ')); break;
-        case 'n': text.append(QLatin1Char('\n')); break;
-        case 't': text.append(QLatin1Char('\t')); break;
-        case 'r': text.append(QLatin1Char('\r')); break;
-        default: text.append(next); break;
-        }
-    }
-    return text;
 }
 
 // Name[lang_COUNTRY], Name[lang], Name: the lookup order for a locale such as "de_DE".
@@ -60,43 +39,46 @@ DesktopEntryNames::DesktopEntryNames(const QStringList &dataFolders, const QStri
 {
 }
 
-std::optional<QString> DesktopEntryNames::displayName(const QString &applicationId) const
+std::optional<DesktopEntryFile> DesktopEntryNames::entry(const QString &applicationId) const
 {
     if (!isPlainId(applicationId))
         return std::nullopt;
     for (const QString &folder : m_dataFolders) {
-        QFile file(folder + QLatin1String("/applications/") + applicationId + QLatin1String(".desktop"));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // The first entry found is the installed application, whether or not it has a name.
-        return nameIn(file.read(1 << 20), m_locale);
+        // The first entry found is the installed application, whatever keys it has.
+        std::optional<DesktopEntryFile> entry =
+            DesktopEntryFile::read(folder + QLatin1String("/applications/") + applicationId + QLatin1String(".desktop"));
+        if (entry)
+            return entry;
     }
     return std::nullopt;
 }
 
+std::optional<QString> DesktopEntryNames::displayName(const QString &applicationId) const
+{
+    const std::optional<DesktopEntryFile> found = entry(applicationId);
+    return found ? nameIn(*found, m_locale) : std::nullopt;
+}
+
 std::optional<QString> DesktopEntryNames::nameIn(const QByteArray &desktopEntry, const QString &locale)
 {
-    QHash<QString, QString> values;
-    bool inMainGroup = false;
-    for (const QByteArray &rawLine : desktopEntry.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!inMainGroup || line.startsWith(QLatin1Char('#')) || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        if (!values.contains(key))
-            values.insert(key, unescaped(line.mid(equals + 1).trimmed()));
-    }
+    return nameIn(DesktopEntryFile::parse(desktopEntry), locale);
+}
+
+std::optional<QString> DesktopEntryNames::nameIn(const DesktopEntryFile &entry, const QString &locale)
+{
     for (const QString &key : nameKeys(locale)) {
-        const QString name = values.value(key);
+        const QString name = entry.value(MainGroup, key);
         if (!name.isEmpty())
             return name;
     }
     return std::nullopt;
+}
+
+std::optional<QString> DesktopEntryNames::iconName(const QString &applicationId) const
+{
+    const std::optional<DesktopEntryFile> found = entry(applicationId);
+    const QString icon = found ? found->value(MainGroup, QStringLiteral("Icon")) : QString();
+    return icon.isEmpty() ? std::nullopt : std::optional<QString>(icon);
 }
 
 } // namespace Tavelin

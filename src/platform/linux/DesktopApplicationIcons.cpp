@@ -1,0 +1,77 @@
+#include "platform/linux/DesktopApplicationIcons.h"
+
+#include "platform/InstalledApplications.h"
+#include "platform/RunningApplications.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace Tavelin {
+
+DesktopApplicationIcons::DesktopApplicationIcons(const RunningApplications *running,
+                                                 const InstalledApplications *installed, const QString &themeName,
+                                                 const QString &procRoot, const QStringList &iconFolders,
+                                                 const QStringList &fallbackFolders)
+    : m_running(running)
+    , m_installed(installed)
+    , m_lookup(themeName, iconFolders, fallbackFolders)
+    , m_procRoot(procRoot)
+{
+}
+
+QImage DesktopApplicationIcons::icon(qint64 processId, int pixelSize) const
+{
+    if (processId <= 0 || pixelSize <= 0 || !m_installed)
+        return {};
+    for (const QString &application : candidates(processId)) {
+        const std::optional<QString> name = m_installed->iconName(application);
+        if (!name)
+            continue;
+        // The first entry found speaks for the application, even when its icon is missing.
+        const std::optional<QString> file = m_lookup.find(*name, pixelSize);
+        return file ? decode(*file, pixelSize) : QImage();
+    }
+    return {};
+}
+
+QStringList DesktopApplicationIcons::candidates(qint64 processId) const
+{
+    QStringList names;
+    if (m_running) {
+        if (const std::optional<QString> id = m_running->applicationId(processId))
+            names.append(*id);
+    }
+    // Applications started from a terminal or by the session have no id; many are installed
+    // under the name of their executable.
+    const QString executable =
+        QFileInfo(QFileInfo(m_procRoot + QLatin1Char('/') + QString::number(processId) + QStringLiteral("/exe"))
+                      .symLinkTarget())
+            .fileName();
+    if (!executable.isEmpty() && !names.contains(executable))
+        names.append(executable);
+    return names;
+}
+
+QImage DesktopApplicationIcons::decode(const QString &file, int pixelSize)
+{
+    const QFileInfo info(file);
+    if (pixelSize <= 0 || !info.isFile() || info.size() > MaximumBytes)
+        return {};
+    QImageReader reader(file);
+    const QSize natural = reader.size();
+    if (natural.isValid() && (natural.width() > MaximumSide || natural.height() > MaximumSide))
+        return {};
+    const QSize fitted = (natural.isValid() ? natural : QSize(pixelSize, pixelSize))
+                             .scaled(pixelSize, pixelSize, Qt::KeepAspectRatio);
+    // Drawings (SVG) are drawn at the size wanted instead of being scaled afterwards.
+    if (reader.supportsOption(QImageIOHandler::ScaledSize))
+        reader.setScaledSize(fitted);
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > MaximumSide || image.height() > MaximumSide)
+        return {};
+    if (image.size() != fitted)
+        image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace Tavelin
