@@ -50,6 +50,11 @@ double Window::meanArea() const
     return total / frames.size();
 }
 
+double Window::longestBusyMs() const
+{
+    return busyMs.isEmpty() ? 0 : *std::max_element(busyMs.cbegin(), busyMs.cend());
+}
+
 double Window::areaPerSecond() const
 {
     return seconds > 0 ? meanArea() * frames.size() / seconds : 0;
@@ -80,6 +85,8 @@ bool CardBench::start(const QJsonObject &preferences)
     stop();
     m_frames.clear();
     m_openings.clear();
+    m_pages.clear();
+    m_busy.clear();
     const QString config = m_home.filePath(QStringLiteral("config"));
     QDir().mkpath(config + QStringLiteral("/tavelin"));
     QFile file(config + QStringLiteral("/tavelin/preferences.json"));
@@ -132,6 +139,10 @@ void CardBench::readReports()
             m_frames.append(Frame{now, words.value(1).toLongLong(), words.value(2) == "1"});
         else if (words.value(0) == "card-open")
             m_openings.append(words.value(1).toDouble());
+        else if (words.value(0) == "card-page")
+            m_pages.append({QString::fromUtf8(words.value(1)), words.value(2).toDouble()});
+        else if (words.value(0) == "card-busy")
+            m_busy.append(words.value(1).toDouble());
     }
 }
 
@@ -177,31 +188,75 @@ bool CardBench::hasControl(const QString &name)
     return control(name) != nullptr;
 }
 
-bool CardBench::press(const QString &name)
+AccessibleElementPtr CardBench::waitForControl(const QString &name)
 {
     AccessibleElementPtr element;
     const QDeadlineTimer deadline(10000);
     while (!(element = control(name)) && !deadline.hasExpired())
         pause(200);
+    return element;
+}
+
+bool CardBench::press(const QString &name)
+{
+    const AccessibleElementPtr element = waitForControl(name);
     const bool pressed = element && element->performAction(AccessibleNames::PressAction);
     pause(300);
     return pressed;
 }
 
+std::optional<double> CardBench::showPage(const QString &control, const QString &page)
+{
+    const qsizetype before = m_pages.size();
+    if (!press(control))
+        return std::nullopt;
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        for (qsizetype index = before; index < m_pages.size(); ++index) {
+            if (m_pages.at(index).first == page)
+                return m_pages.at(index).second;
+        }
+        pause(20);
+    }
+    return std::nullopt;
+}
+
+CardBench::Mark CardBench::mark() const
+{
+    Mark start{m_frames.size(), m_busy.size(), ticksOfTree(m_process.processId()), {}};
+    start.since.start();
+    return start;
+}
+
+Window CardBench::since(const Mark &start) const
+{
+    Window result;
+    result.seconds = start.since.elapsed() / 1000.0;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    result.cpuPercent = 100.0 * (ticksOfTree(m_process.processId()) - start.ticks) / ticksPerSecond / result.seconds;
+    result.frames = m_frames.mid(start.frames);
+    result.busyMs = m_busy.mid(start.busy);
+    return result;
+}
+
 Window CardBench::measure(double seconds)
 {
-    const qint64 pid = m_process.processId();
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const qsizetype firstFrame = m_frames.size();
-    const qint64 before = ticksOfTree(pid);
-    QElapsedTimer window;
-    window.start();
+    const Mark start = mark();
     pause(int(seconds * 1000));
-    Window result;
-    result.seconds = window.elapsed() / 1000.0;
-    result.cpuPercent = 100.0 * (ticksOfTree(pid) - before) / ticksPerSecond / result.seconds;
-    result.frames = m_frames.mid(firstFrame);
-    return result;
+    return since(start);
+}
+
+std::optional<Window> CardBench::pressAndMeasure(const QString &name, double seconds)
+{
+    const AccessibleElementPtr element = waitForControl(name);
+    if (!element)
+        return std::nullopt;
+    pause(500); // the search's own calls into the app are answered
+    const Mark start = mark();
+    if (!element->performAction(AccessibleNames::PressAction))
+        return std::nullopt;
+    pause(int(seconds * 1000));
+    return since(start);
 }
 
 qint64 CardBench::residentKilobytes() const

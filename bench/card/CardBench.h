@@ -25,6 +25,9 @@ struct Window
     double seconds = 0;
     double cpuPercent = 0; // of one core, the app and its children
     QList<Frame> frames;
+    QList<double> busyMs; // the main thread's stretches away from its event loop, over 4 ms
+
+    double longestBusyMs() const;
 
     double framesPerSecond() const { return seconds > 0 ? frames.size() / seconds : 0; }
     double meanArea() const;
@@ -53,16 +56,30 @@ public:
     bool closeCard();
     // Presses the control with this accessible name.
     bool press(const QString &name);
+    // Presses the control that shows `page`; the time from the change of page to its first frame.
+    std::optional<double> showPage(const QString &control, const QString &page);
     bool hasControl(const QString &name);
 
     Window measure(double seconds);
+    // Presses the control with this name and measures the `seconds` that follow the press.
+    std::optional<Window> pressAndMeasure(const QString &name, double seconds);
     // Runs the event loop, so the app's reports keep being read.
     void pause(int milliseconds);
     qint64 residentKilobytes() const;
 
 private:
+    struct Mark
+    {
+        qsizetype frames;
+        qsizetype busy;
+        qint64 ticks;
+        QElapsedTimer since;
+    };
+    Mark mark() const;
+    Window since(const Mark &mark) const;
     void readReports();
     AccessibleElementPtr control(const QString &name);
+    AccessibleElementPtr waitForControl(const QString &name);
 
     AtspiAccessibility m_accessibility;
     QTemporaryDir m_home;
@@ -71,6 +88,8 @@ private:
     QByteArray m_pending;
     QList<Frame> m_frames;
     QList<double> m_openings;
+    QList<std::pair<QString, double>> m_pages;
+    QList<double> m_busy;
 };
 
 // The value below which `fraction` of the sorted values lie.

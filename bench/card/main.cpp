@@ -10,15 +10,23 @@
 //   Music page with a test player playing, Vinyl, glow moving: the app's CPU over 30 s (goal
 //   <= 8 % of one core) and what it repaints a second: the visual at 30 frames a second, the
 //   glow, the progress once a second, never the whole card 30 times a second; paused, only the
-//   glow moves.
+//   glow moves;
+//   the theme gallery with its ten previews, from the change of page to its first frame (goal:
+//   <= 30 ms the first time, <= 5 ms again);
+//   the Bar page shown with 51 controls of three other applications to discover: the main
+//   thread's longest stretch away from its event loop (goal <= 16 ms).
 // Run inside the test session (make bench).
 
 #include "CardBench.h"
+#include "StripApplication.h"
 #include "TestMprisPlayerProcess.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QTextStream>
+
+#include <memory>
+#include <vector>
 
 using namespace Tavelin::Bench;
 
@@ -226,6 +234,59 @@ bool musicPage(CardBench &bench, double seconds)
         && playing.largestPart <= partBudget && paused.parts == 0 && paused.whole <= GlowRate;
 }
 
+bool themeGallery(CardBench &bench)
+{
+    const QJsonObject modules{{QStringLiteral("enabledModules"), QJsonArray{QStringLiteral("Focus")}}};
+    if (!bench.start(modules) || !bench.openCard()) {
+        line(QStringLiteral("card: the app or its card did not come up"));
+        return false;
+    }
+    const std::optional<double> first = bench.showPage(QStringLiteral("Theme gallery"), QStringLiteral("Themes"));
+    bench.showPage(QStringLiteral("Focus"), QStringLiteral("Focus"));
+    const std::optional<double> again = bench.showPage(QStringLiteral("Theme gallery"), QStringLiteral("Themes"));
+    if (!first || !again) {
+        line(QStringLiteral("themes page: the page did not show"));
+        return false;
+    }
+    line(QStringLiteral("themes page, ten previews: change of page to its first frame %1 ms the first time "
+                        "(goal <= 30 ms), %2 ms again (goal <= 5 ms)")
+             .arg(*first, 0, 'f', 1)
+             .arg(*again, 0, 'f', 1));
+    return *first <= 30 && *again <= 5;
+}
+
+bool barPageDiscovering(CardBench &bench)
+{
+    // Three strip applications of 17 buttons each, all within the screen's width.
+    QStringList names;
+    for (int index = 1; index <= 17; ++index)
+        names.append(QStringLiteral("C%1").arg(index));
+    std::vector<std::unique_ptr<Tavelin::Testing::StripApplication>> strips;
+    for (int index = 0; index < 3; ++index) {
+        strips.push_back(std::make_unique<Tavelin::Testing::StripApplication>());
+        if (!strips.back()->start(names, QStringLiteral(TAVELIN_BUILD_DIR "/tests/accessible-strip-app"))) {
+            line(QStringLiteral("bar page: the strip applications did not come up"));
+            return false;
+        }
+    }
+    const QJsonObject modules{{QStringLiteral("enabledModules"), QJsonArray{QStringLiteral("Focus"), QStringLiteral("Bar")}}};
+    if (!bench.start(modules) || !bench.openCard()) {
+        line(QStringLiteral("card: the app or its card did not come up"));
+        return false;
+    }
+    const std::optional<Window> window = bench.pressAndMeasure(QStringLiteral("Bar"), 3);
+    const bool listed = bench.hasControl(QStringLiteral("C17"));
+    if (!window || !listed) {
+        line(QStringLiteral("bar page: the page or its controls did not show"));
+        return false;
+    }
+    line(QStringLiteral("bar page shown, 51 controls discovered and drawn: longest main-thread stretch %1 ms "
+                        "(goal <= 16 ms), %2 stretches over 4 ms")
+             .arg(window->longestBusyMs(), 0, 'f', 1)
+             .arg(window->busyMs.size()));
+    return window->longestBusyMs() <= 16;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -242,6 +303,8 @@ int main(int argc, char *argv[])
     met = openingTime(bench, 20) && met;
     met = memoryAfterEveryPage(bench) && met;
     met = musicPage(bench, seconds) && met;
+    met = themeGallery(bench) && met;
+    met = barPageDiscovering(bench) && met;
     bench.stop();
     return met ? 0 : 1;
 }

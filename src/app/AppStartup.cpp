@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppIcon.h"
+#include "app/BusyReport.h"
 #include "app/ControlService.h"
 #include "app/LinuxPlatform.h"
 #include "app/QuitOnSignal.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -62,6 +64,9 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
     int status = 0;
     {
         QuitOnSignal quitOnSignal;
+        std::optional<BusyReport> busyReport;
+        if (qEnvironmentVariableIntValue("TAVELIN_DEBUG_FRAMES") == 1)
+            busyReport.emplace();
         LinuxPlatform platform;
         const std::unique_ptr<AppDelegate> delegate = makeDelegate(platform);
         ToggleShortcut shortcut(platform.preferences());

@@ -59,6 +59,11 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
 {
     m_environment->attach(this);
     updateEnvironment();
+    // Before the page area's own reaction, so a page's building counts in its showing.
+    connect(model, &Model::selectedChanged, this, [this] {
+        if (m_model->expanded())
+            m_pageChange.start();
+    });
     m_content = new CardContent(CardContext{model, appearance, &clock, m_environment}, this);
     m_content->hide();
     connect(m_content->header(), &CardHeader::quitRequested, this, &NotchView::quitRequested);
@@ -319,6 +324,14 @@ void NotchView::reportFrame(const QRegion &region)
         m_opening.invalidate();
         QTimer::singleShot(0, this, [opening] {
             std::fprintf(stderr, "card-open %.3f\n", opening.nsecsElapsed() / 1e6);
+            std::fflush(stderr);
+        });
+    }
+    if (m_pageChange.isValid()) {
+        const QElapsedTimer change = m_pageChange;
+        m_pageChange.invalidate();
+        QTimer::singleShot(0, this, [change, page = m_model->selected()] {
+            std::fprintf(stderr, "card-page %s %.3f\n", qPrintable(page), change.nsecsElapsed() / 1e6);
             std::fflush(stderr);
         });
     }

@@ -84,6 +84,7 @@ private:
     QRegion m_hitRegion;
     CachedLayer m_shadow;
     QElapsedTimer m_opening; // from an expansion to its first frame
+    QElapsedTimer m_pageChange; // from a change of page to its first frame
 };
 
 } // namespace Tavelin

@@ -7,13 +7,15 @@
 
 namespace Tavelin::Testing {
 
-bool StripApplication::start(const QStringList &names)
+bool StripApplication::start(const QStringList &names, const QString &program)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process.setProcessEnvironment(environment);
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/accessible-strip-app"), names);
+    process.start(program.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/accessible-strip-app")
+                                    : program,
+                  names);
     if (!waitForLine(QStringLiteral("ready")))
         return false;
     for (const QString &line : std::as_const(lines)) {

@@ -16,7 +16,8 @@ public:
     ~StripApplication() { stop(); }
 
     // Starts it with buttons of these names (Alpha and Beta when none) and waits until ready.
-    bool start(const QStringList &names = {});
+    // `program` is the application's path; empty means beside the running test.
+    bool start(const QStringList &names = {}, const QString &program = {});
     // Waits until the application has printed `wanted` as a whole line.
     bool waitForLine(const QString &wanted, int timeoutMs = 10000);
     qint64 processId() const { return process.processId(); }

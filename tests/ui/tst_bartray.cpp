@@ -189,7 +189,7 @@ private Q_SLOTS:
 
     void emptyStateOnlyWithoutItemsAndScan()
     {
-        BarCard bar({});
+        BarCard bar(QList<double>{});
         bar.open();
         QVERIFY(bar.shows(EmptyTitle));
         QVERIFY(bar.shows(QStringLiteral("Keep your panel visible, then refresh.")));
@@ -324,11 +324,17 @@ private Q_SLOTS:
         bar.card.platform.clock.advance(MenuOverflow::ActivationDelay);
         const QString error = QStringLiteral("Could not open Control at 500. Refresh controls or use its menu bar icon.");
         QTRY_COMPARE(bar.overflow()->error(), std::optional(error));
+        // Reopened: the scan the page starts clears the service's error, but the page keeps
+        // saying what went wrong until the user does something.
         bar.card.expand();
+        QTRY_VERIFY(!bar.overflow()->isScanning());
+        QCOMPARE(bar.overflow()->error(), std::nullopt);
         auto *label = qobject_cast<TextLabel *>(bar.card.control(error));
         QVERIFY(label);
         QCOMPARE(label->tone(), Tone::Warning);
         QCOMPARE(label->maxLines(), 2);
+        QVERIFY(bar.card.click(QStringLiteral("Refresh controls")));
+        QVERIFY(!bar.card.control(error));
     }
 
     void accessibilityButtonCollapsesAndAsks()
@@ -375,13 +381,16 @@ private Q_SLOTS:
         BarCard bar({500}, false);
         const QString huge(10000, QLatin1Char('W'));
         bar.setControls({500}, huge);
-        AccessibleElementList controls;
-        for (int index = 0; index < 500; ++index)
-            controls.append(FakeElement::control(Button, QRectF(index, 0, 1, 22)));
+        // 500 controls from four applications (discovery reads 128 children of an element).
+        for (int application = 0; application < 4; ++application) {
+            AccessibleElementList controls;
+            for (int index = 0; index < 125; ++index)
+                controls.append(FakeElement::control(Button, QRectF(application * 125 + index, 0, 1, 22)));
+            bar.accessibility.apps.append(fakeApplication(100 + application, controls));
+        }
         auto blank = FakeElement::control(Button, QRectF(600, 0, 24, 22));
         blank->set(AccessibleNames::Title, QString());
-        controls.append(blank);
-        bar.accessibility.apps.append(fakeApplication(99, controls, QStringLiteral("")));
+        bar.accessibility.apps.append(fakeApplication(99, {blank}, QStringLiteral("")));
         bar.open();
 
         const QList<OverflowItemButton *> buttons = bar.page()->itemButtons();

@@ -47,7 +47,7 @@ qint64 longestStall(const std::function<bool()> &done, int timeoutMs)
         longest = std::max(longest, since.restart());
     });
     beat.start();
-    QTest::qWaitFor(done, timeoutMs);
+    (void)QTest::qWaitFor(done, timeoutMs);
     return longest;
 }
 

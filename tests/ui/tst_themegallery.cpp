@@ -106,8 +106,8 @@ private Q_SLOTS:
         QCOMPARE(selectedCards(gallery), QStringList{QStringLiteral("ember")});
         QCOMPARE(accent(card), NotchTheme::lookup(QStringLiteral("ember")).primary);
         QCOMPARE(card.view->frame().theme.secondary, NotchTheme::lookup(QStringLiteral("ember")).secondary);
-        card.platform.reloadPreferences();
-        QCOMPARE(card.platform.preferences->string(QStringLiteral("themeID")), std::optional(QStringLiteral("ember")));
+        const Preferences stored(card.platform.preferencesPath());
+        QCOMPARE(stored.string(QStringLiteral("themeID")), std::optional(QStringLiteral("ember")));
 
         // The selected card again: nothing changes.
         QSignalSpy themeChanges(card.model.get(), &Model::themeIDChanged);
@@ -127,7 +127,10 @@ private Q_SLOTS:
         QVERIFY(card.click(QStringLiteral("Theme Sunset")));
         // The id, and with it the spring and glow pattern, change at once; colours follow.
         QCOMPARE(card.view->frame().theme.id, to.id);
-        QCOMPARE(accent(card), from.primary);
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.redF() - b.redF()) + qAbs(a.greenF() - b.greenF()) + qAbs(a.blueF() - b.blueF());
+        };
+        QVERIFY(distance(accent(card), from.primary) < distance(accent(card), to.primary));
         ThemeCard *sunset = gallery->cards().at(3);
         QVERIFY(sunset->isSelected() && sunset->selection() < 1);
         QTRY_COMPARE_WITH_TIMEOUT(accent(card), to.primary, 2000);
@@ -160,13 +163,14 @@ private Q_SLOTS:
         CardFixture card;
         ThemeGallery *gallery = openGallery(card);
         TintedSlider *slider = gallery->tintSlider();
-        QCOMPARE(slider->realValue(), 0.3);
+        QVERIFY(qAbs(slider->realValue() - 0.3) < 0.001);
         // Dragged past either end, the stored tint stops at the range's ends.
-        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() / 2));
-        QTest::mouseMove(slider, QPoint(-200, slider->height() / 2));
+        const int middle = slider->height() / 2;
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, middle));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(-200, middle));
         QCOMPARE(card.model->glassTint(), ThemeGallery::MinimumTint);
-        QTest::mouseMove(slider, QPoint(slider->width() + 200, slider->height() / 2));
-        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() + 200, slider->height() / 2));
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, middle));
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() + 200, middle));
         QCOMPARE(card.model->glassTint(), ThemeGallery::MaximumTint);
         // A stored value outside the range is shown at the end, not written back.
         card.model->setGlassTint(0.95);

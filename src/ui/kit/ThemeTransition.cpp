@@ -50,6 +50,8 @@ void ThemeTransition::moveTo(const NotchTheme &theme, int milliseconds)
     }
     m_animation->setDuration(milliseconds);
     m_animation->start();
+    // The new theme's id and motion show at once, in the colours shown so far.
+    show(blend(m_from, m_to, 0));
 }
 
 void ThemeTransition::show(const NotchTheme &theme)

@@ -28,7 +28,10 @@ TintedSlider::TintedSlider(double minimum, double maximum, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(this, &QSlider::sliderMoved, this, [this] { Q_EMIT realValueMoved(realValue()); });
+    // The slider reports the move before it takes the new value: read the position it reports.
+    connect(this, &QSlider::sliderMoved, this, [this](int position) {
+        Q_EMIT realValueMoved(m_minimum + (m_maximum - m_minimum) * position / double(Steps));
+    });
 }
 
 double TintedSlider::realValue() const

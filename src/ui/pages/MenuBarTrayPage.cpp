@@ -114,7 +114,8 @@ QWidget *MenuBarTrayPage::buildHeader()
                                  TextStyle::of(19, QFont::Medium, FontDesign::Rounded), Tone::Foreground, header),
                    1);
     m_auto = new MiniSwitch(QStringLiteral("Auto"), header);
-    connect(m_auto, &QAbstractButton::clicked, this, [this](bool checked) { m_overflow->setEnabled(checked); });
+    connect(m_auto, &QAbstractButton::clicked, this,
+            [this](bool checked) { act([this, checked] { m_overflow->setEnabled(checked); }); });
     row->addWidget(m_auto);
     return header;
 }
@@ -135,8 +136,10 @@ QWidget *MenuBarTrayPage::buildStatusRow()
     auto *access = new BorderedButton(QStringLiteral(u"Accessibility…"), 10, status);
     // The card gets out of the way of the desktop's settings window first.
     connect(access, &QAbstractButton::clicked, this, [this] {
-        m_context.model->setExpanded(false);
-        m_overflow->requestAccess();
+        act([this] {
+            m_context.model->setExpanded(false);
+            m_overflow->requestAccess();
+        });
     });
     row->addWidget(access);
     return status;
@@ -228,19 +231,21 @@ QWidget *MenuBarTrayPage::buildCommandRow()
     auto *row = bareRow(8);
     commands->setLayout(row);
     m_refresh = new BorderedButton(QStringLiteral("Refresh controls"), 10, commands);
-    connect(m_refresh, &QAbstractButton::clicked, m_overflow, &MenuOverflow::refresh);
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { act([this] { m_overflow->refresh(); }); });
     row->addWidget(m_refresh);
     m_group = new BorderedButton(QStringLiteral("Hide group"), 10, commands);
     connect(m_group, &QAbstractButton::clicked, this, [this] {
-        if (m_overflow->hidden())
-            m_overflow->showGroup();
-        else
-            m_overflow->hideGroup();
+        act([this] {
+            if (m_overflow->hidden())
+                m_overflow->showGroup();
+            else
+                m_overflow->hideGroup();
+        });
     });
     row->addWidget(m_group);
     row->addStretch(1);
     m_turnOff = new BorderedButton(QStringLiteral("Turn off Auto"), 10, commands);
-    connect(m_turnOff, &QAbstractButton::clicked, this, [this] { m_overflow->setEnabled(false); });
+    connect(m_turnOff, &QAbstractButton::clicked, this, [this] { act([this] { m_overflow->setEnabled(false); }); });
     row->addWidget(m_turnOff);
     return commands;
 }
@@ -274,7 +279,7 @@ void MenuBarTrayPage::refresh()
     m_column->setStretch(m_column->count() - 1, fills ? 0 : 1);
     m_permissionPanel->setVisible(!trusted);
 
-    const std::optional<QString> error = m_overflow->error();
+    const std::optional<QString> error = m_overflow->error() ? m_overflow->error() : m_lateError;
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
 
@@ -282,6 +287,14 @@ void MenuBarTrayPage::refresh()
     m_group->setText(hidden ? QStringLiteral("Show group") : QStringLiteral("Hide group"));
     m_group->setEnabled(hidden || (enabled && trusted && !m_overflow->group().isEmpty()));
     m_turnOff->setEnabled(enabled);
+}
+
+void MenuBarTrayPage::act(const std::function<void()> &action)
+{
+    // Whatever the user does next answers an earlier error.
+    m_lateError.reset();
+    action();
+    refresh();
 }
 
 void MenuBarTrayPage::refreshItems()
@@ -343,8 +356,10 @@ void MenuBarTrayPage::press(int index)
         return;
     const OverflowItem item = m_items.at(index);
     // The card closes first, so the control's menu opens on a clear screen.
-    m_context.model->setExpanded(false);
-    m_overflow->activate(item);
+    act([this, item] {
+        m_context.model->setExpanded(false);
+        m_overflow->activate(item);
+    });
 }
 
 int MenuBarTrayPage::iconPixelSize() const
@@ -360,10 +375,12 @@ void MenuBarTrayPage::showEvent(QShowEvent *event)
     if (m_onScreen)
         return;
     m_onScreen = true;
+    const std::optional<QString> waiting = m_overflow->error();
     m_overflow->viewVisible = true;
     m_overflow->syncPermission();
     m_overflow->configureMonitor();
     m_overflow->refresh();
+    m_lateError = m_overflow->error() ? std::nullopt : waiting;
     refreshItems();
 }
 
@@ -373,6 +390,7 @@ void MenuBarTrayPage::hideEvent(QHideEvent *event)
     if (!m_onScreen)
         return;
     m_onScreen = false;
+    m_lateError.reset();
     m_overflow->viewVisible = false;
     m_overflow->configureMonitor();
     m_settle->jumpTo(m_overflow->hidden() ? 1 : 0);

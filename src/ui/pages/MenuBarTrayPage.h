@@ -4,6 +4,9 @@
 #include "ui/pages/CardContext.h"
 
 #include <QList>
+
+#include <functional>
+#include <optional>
 #include <QWidget>
 
 class QBoxLayout;
@@ -58,6 +61,7 @@ private:
     QWidget *buildCommandRow();
 
     void refresh();
+    void act(const std::function<void()> &action);
     void refreshItems();
     void applyIcons(qint64 processId);
     void animateSettle();
@@ -86,6 +90,10 @@ private:
     BorderedButton *m_turnOff = nullptr;
     QBoxLayout *m_column = nullptr;
 
+    // An error that came while the card was closed (a control that refused to be pressed):
+    // the scan that starts when the page appears clears the service's error, but the page
+    // keeps showing it until the user acts.
+    std::optional<QString> m_lateError;
     QList<OverflowItem> m_items;
     QList<OverflowItemButton *> m_buttons;
 };
