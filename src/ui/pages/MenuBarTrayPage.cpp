@@ -161,7 +161,7 @@ QWidget *MenuBarTrayPage::buildTrustedPanel()
     m_stripRow->setContentsMargins(0, 0, StripTrailingMargin, 0);
     m_stripRow->addStretch(1);
     strip->setLayout(m_stripRow);
-    m_strip->setWidget(strip);
+    m_strip->setContent(strip);
     m_strip->setFixedHeight(OverflowItemButton::tileSize().height());
     column->addWidget(m_strip);
     column->addWidget(buildEmptyState(), 1);
