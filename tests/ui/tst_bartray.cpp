@@ -10,6 +10,7 @@
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
 #include "ui/kit/BorderedButton.h"
+#include "ui/kit/CardEnvironment.h"
 #include "ui/kit/CardScrollArea.h"
 #include "ui/kit/MiniSwitch.h"
 #include "ui/kit/RoundedTile.h"
@@ -24,6 +25,7 @@
 #include <QMutex>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
@@ -58,8 +60,8 @@ public:
 class FakeFileManager final : public FileManager
 {
 public:
-    void reveal(const QString &path) override { revealed.append(path); }
-    QStringList revealed;
+    void reveal(const QUrl &file) override { revealed.append(file); }
+    QList<QUrl> revealed;
 };
 
 // The card on the Bar page, with one application showing controls at the given x positions.
@@ -71,11 +73,11 @@ struct BarCard
             context.statusBar = &statusBar;
             context.screens = &screens;
             context.applicationIcons = &icons;
-            context.fileManager = &files;
             statusBar.resizable = resizable;
             statusBar.nextFrame = QRectF(DividerX, 0, 22, 22);
         })
     {
+        card.view->environment()->setFileManager(&files);
         setControls(positions);
         card.model->overflow()->prepare();
     }
@@ -354,7 +356,7 @@ private Q_SLOTS:
         bar.accessibility.trusted = false;
         bar.open();
         QVERIFY(bar.card.click(QStringLiteral("Show Tavelin in File Manager")));
-        QCOMPARE(bar.files.revealed, QStringList{QCoreApplication::applicationFilePath()});
+        QCOMPARE(bar.files.revealed, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationFilePath())});
     }
 
     void iconsAreLookedUpOffTheMainThread()
