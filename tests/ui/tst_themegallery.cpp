@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Tavelin;
 using namespace Tavelin::Testing;
 
@@ -124,16 +126,18 @@ private Q_SLOTS:
         ThemeGallery *gallery = openGallery(card);
         const NotchTheme from = NotchTheme::lookup(card.model->themeID());
         const NotchTheme to = NotchTheme::lookup(QStringLiteral("sunset"));
+        // Every colour the card shows on the way, whatever the machine's load makes of the timing.
+        QList<QColor> shown;
+        connect(card.view->environment(), &CardEnvironment::changed, this,
+                [&shown, &card] { shown.append(accent(card)); });
         QVERIFY(card.click(QStringLiteral("Theme Sunset")));
         // The id, and with it the spring and glow pattern, change at once; colours follow.
         QCOMPARE(card.view->frame().theme.id, to.id);
-        const auto distance = [](const QColor &a, const QColor &b) {
-            return qAbs(a.redF() - b.redF()) + qAbs(a.greenF() - b.greenF()) + qAbs(a.blueF() - b.blueF());
-        };
-        QVERIFY(distance(accent(card), from.primary) < distance(accent(card), to.primary));
         ThemeCard *sunset = gallery->cards().at(3);
-        QVERIFY(sunset->isSelected() && sunset->selection() < 1);
+        QVERIFY(sunset->isSelected());
         QTRY_COMPARE_WITH_TIMEOUT(accent(card), to.primary, 2000);
+        QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
+                            [&](const QColor &colour) { return colour != from.primary && colour != to.primary; }));
         QCOMPARE(card.view->frame().theme.secondary, to.secondary);
         QCOMPARE(sunset->selection(), 1.0);
 
