@@ -122,6 +122,9 @@ private Q_SLOTS:
 
     void afterLeavingTheCardItSleepsAgain()
     {
+        // Rest on the open card first: only a card the controller has seen the pointer on
+        // closes on leaving, and a loaded machine may tick late.
+        QTest::qWait(400);
         QVERIFY(DesktopDriver::movePointer(720, 700));
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), QSize(152, 32), 5000);
         expectSleepWhileResting();
