@@ -142,7 +142,8 @@ void X11KeyGrab::ungrabAll()
         return;
     for (const Grab &grab : std::as_const(m_grabs))
         xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers);
-    xcb_flush(m_connection);
+    // A round trip: once we return the server has let go, so another client can take it.
+    free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     m_grabs.clear();
 }
 
