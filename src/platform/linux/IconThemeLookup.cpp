@@ -36,7 +36,7 @@ QStringList standardFallbackFolders()
 }
 
 // Names come from other programs' desktop entries: only a plain file name may reach a path.
-// A name given with its extension (which the specification forbids, but happens) loses it.
+// Some desktop entries give the icon with its extension; the theme knows it without.
 std::optional<QString> plainName(const QString &icon)
 {
     QString name = icon;
