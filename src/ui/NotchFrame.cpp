@@ -130,8 +130,10 @@ QRegion NotchFrame::hitRegion() const
     return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
-void paintNotch(QPainter &painter, const NotchFrame &frame, CachedLayer *shadowCache)
+void paintNotch(QPainter &painter, const NotchFrame &frame, NotchLayers *layers)
 {
+    NotchLayers once;
+    NotchLayers &kept = layers ? *layers : once;
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = frame.cardRect();
     if (card.isEmpty())
@@ -139,13 +141,11 @@ void paintNotch(QPainter &painter, const NotchFrame &frame, CachedLayer *shadowC
     const QPainterPath outline = frame.cardPath();
 
     const double shadowStrength = frame.expanded ? std::clamp(frame.expansion, 0.0, 1.0) : 0.0;
-    if (shadowStrength > 0) {
-        CachedLayer once;
-        paintShadow(painter, outline, shadowStrength, shadowCache ? *shadowCache : once);
-    }
+    if (shadowStrength > 0)
+        paintShadow(painter, outline, shadowStrength, kept.shadow);
 
     if (frame.expanded && frame.glass)
-        frame.glass->paint(painter, card, frame.glassTime);
+        frame.glass->paint(painter, card, frame.glassTime, kept.rim);
     else
         painter.fillPath(outline, Qt::black);
 

@@ -43,8 +43,15 @@ struct NotchFrame
     static QPainterPath barPath(const QRectF &rect);
 };
 
+// What does not move from one frame of the open card to the next: its shadow and its rim.
+struct NotchLayers
+{
+    CachedLayer shadow;
+    CachedLayer rim;
+};
+
 // Paints the card: the black bar or the expanded card, with its border and idle content.
-// `shadowCache` keeps the open card's shadow between frames.
-void paintNotch(QPainter &painter, const NotchFrame &frame, CachedLayer *shadowCache = nullptr);
+// `layers` keeps the parts that do not move between frames.
+void paintNotch(QPainter &painter, const NotchFrame &frame, NotchLayers *layers = nullptr);
 
 } // namespace Tavelin

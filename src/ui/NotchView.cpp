@@ -52,7 +52,7 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     , m_appearance(appearance)
     , m_clock(clock)
     , m_expansion(new SpringAnimation(this))
-    , m_glassTimeline(new FrameTimeline(clock, 1.0 / 24.0, this))
+    , m_glassTimeline(new FrameTimeline(clock, GlassSurface::GlowFrameInterval, this))
     , m_compactMusic(new CompactMusicBar(clock, this))
     , m_environment(new CardEnvironment(this))
     , m_theme(new ThemeTransition(model->palette(), this))
@@ -303,7 +303,7 @@ void NotchView::paintEvent(QPaintEvent *event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    paintNotch(painter, frame(), &m_shadow);
+    paintNotch(painter, frame(), &m_layers);
     reportFrame(event->region());
 }
 

@@ -82,7 +82,7 @@ private:
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
-    CachedLayer m_shadow;
+    NotchLayers m_layers;
     QElapsedTimer m_opening; // from an expansion to its first frame
     QElapsedTimer m_pageChange; // from a change of page to its first frame
 };

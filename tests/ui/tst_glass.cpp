@@ -52,6 +52,7 @@ private Q_SLOTS:
     void stillGlowIgnoresWallTime();
     void glowTimeCountsFrom2001();
     void viewAnimatesOnlyWhileAnimatedAndShown();
+    void glowFramesAreCloserThanOneColourLevel();
 };
 
 void TestGlass::glowPlacement_data()
@@ -197,6 +198,29 @@ void TestGlass::viewAnimatesOnlyWhileAnimatedAndShown()
     view.setSurface(surface);
     QVERIFY(!view.isAnimating());
     QCOMPARE(clock.activeTimerCount(), 0);
+}
+
+void TestGlass::glowFramesAreCloserThanOneColourLevel()
+{
+    // The glow drifts slowly: from one frame to the next no channel of any theme's surface moves
+    // by more than the rounding of its coarse layer, so a faster clock would show nothing more.
+    int worst = 0;
+    for (const NotchTheme &theme : NotchTheme::all()) {
+        const GlassSurface surface{theme, true, 0.3, true, false};
+        for (double start = 800000000; start < 800000060; start += 11) {
+            const QImage before = render(surface, start, card, 1);
+            const QImage after = render(surface, start + GlassSurface::GlowFrameInterval, card, 1);
+            for (int y = 0; y < before.height(); ++y) {
+                const auto *a = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+                const auto *b = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+                for (int x = 0; x < before.width(); ++x) {
+                    worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                      std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+                }
+            }
+        }
+    }
+    QCOMPARE_LE(worst, 2);
 }
 
 QTEST_MAIN(TestGlass)

@@ -130,11 +130,20 @@ void FocusRing::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const CardStyle &card = CardEnvironment::of(this).style();
-    const QRectF circle(LineWidth / 2, LineWidth / 2, Side - LineWidth, Side - LineWidth);
-    painter.setPen(QPen(card.color(Tone::Foreground, TrackOpacity), LineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle);
-    painter.strokePath(arcPath(Side, m_shown), QPen(card.accent(), LineWidth, Qt::SolidLine, Qt::RoundCap));
+    const QColor track = card.color(Tone::Foreground, TrackOpacity);
+    const QColor arc = card.accent();
+    // The glow behind the card repaints the ring with it: stroking both circles again each
+    // time costs more than the glow itself.
+    const QString key = QStringLiteral("%1 %2 %3")
+                            .arg(m_shown, 0, 'g', 17)
+                            .arg(track.name(QColor::HexArgb), arc.name(QColor::HexArgb));
+    m_picture.draw(painter, rect(), key, [&](QPainter &layer) {
+        const QRectF circle(LineWidth / 2, LineWidth / 2, Side - LineWidth, Side - LineWidth);
+        layer.setPen(QPen(track, LineWidth));
+        layer.setBrush(Qt::NoBrush);
+        layer.drawEllipse(circle);
+        layer.strokePath(arcPath(Side, m_shown), QPen(arc, LineWidth, Qt::SolidLine, Qt::RoundCap));
+    });
 }
 
 } // namespace Tavelin

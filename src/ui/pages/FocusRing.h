@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/visuals/CachedLayer.h"
+
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -56,6 +58,7 @@ private:
     double m_glideFrom = 1;
     QElapsedTimer m_glideClock;
     QBasicTimer m_timer;
+    CachedLayer m_picture;
 };
 
 } // namespace Tavelin

@@ -23,6 +23,11 @@ struct GlassSurface
     bool animated = true;
     bool reduceTransparency = false;
 
+    // The animated glow's frame interval. Its fastest drift moves a pixel by about seven colour
+    // levels a second, so eight frames a second show every step the eye could see; more only
+    // repaint the card for changes below one level.
+    static constexpr double GlowFrameInterval = 1.0 / 8.0;
+
     // Seconds since 1 January 2001 00:00:00 UTC, the glow's clock.
     static double glowTime(const QDateTime &date);
     static QColor baseGrey(bool dark);

@@ -10,7 +10,7 @@ namespace Tavelin {
 GlassSurfaceView::GlassSurfaceView(Clock &clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_timeline(new FrameTimeline(clock, 1.0 / 24.0, this))
+    , m_timeline(new FrameTimeline(clock, GlassSurface::GlowFrameInterval, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
