@@ -367,6 +367,42 @@ private Q_SLOTS:
         QVERIFY(!near(at(-20), accent)); // before the top: the arc never runs counter-clockwise
     }
 
+    void aRunningTimerRepaintsOnlyTheRing()
+    {
+        CardFixture card(QStringList{QStringLiteral("Focus")});
+        card.expand();
+        QVERIFY(card.click(QStringLiteral("Start session")));
+        QTest::qWait(100);
+        struct PaintRecorder : QObject
+        {
+            QWidget *view = nullptr;
+            QRegion painted;
+            bool eventFilter(QObject *object, QEvent *event) override
+            {
+                auto *widget = qobject_cast<QWidget *>(object);
+                if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget))) {
+                    const QRegion region = static_cast<QPaintEvent *>(event)->region();
+                    painted += region.translated(widget->mapTo(view, QPoint(0, 0)));
+                }
+                return false;
+            }
+        } recorder;
+        recorder.view = card.view.get();
+        qApp->installEventFilter(&recorder);
+
+        const int remaining = card.model->remaining();
+        card.platform.clock.advance(1);
+        QTRY_VERIFY(card.model->remaining() < remaining);
+        QTest::qWait(100);
+        qApp->removeEventFilter(&recorder);
+
+        const auto *ring = card.view->findChild<FocusRing *>();
+        const QRect ringRect(ring->mapTo(card.view.get(), QPoint(0, 0)), ring->size());
+        QVERIFY(!recorder.painted.isEmpty());
+        QVERIFY2((recorder.painted - ringRect).isEmpty(), qPrintable(QStringLiteral("painted outside the ring: %1")
+                                                                         .arg(QDebug::toString(recorder.painted - ringRect))));
+    }
+
     void ringGlidesOnlyWhereTheArcVisiblyMoves()
     {
         FocusRing ring;

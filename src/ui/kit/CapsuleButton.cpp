@@ -40,6 +40,8 @@ CapsuleButton::CapsuleButton(const QString &text, QWidget *parent)
 
 void CapsuleButton::setSymbol(const QString &symbol)
 {
+    if (m_symbol == symbol)
+        return;
     m_symbol = symbol;
     updateGeometry();
     update();
