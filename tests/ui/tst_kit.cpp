@@ -2,12 +2,14 @@
 #include "ui/kit/FrameTimeline.h"
 #include "ui/kit/GaussianBlur.h"
 #include "ui/kit/Gradients.h"
+#include "ui/kit/RowBands.h"
 #include "ui/kit/Symbols.h"
 
 #include "FakeClock.h"
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void timelineTicksOnlyWhileRunning();
     void everyUsedSymbolIsOneGlyphThatDrawsPixels();
     void unknownSymbolDrawsNothing();
+    void bandedFillMatchesOneFill_data();
+    void bandedFillMatchesOneFill();
 };
 
 void TestKit::blurSpreadsSymmetricallyAndKeepsCoverage()
@@ -280,6 +284,49 @@ void TestKit::unknownSymbolDrawsNothing()
         blank.fill(Qt::transparent);
         return blank;
     }());
+}
+
+void TestKit::bandedFillMatchesOneFill_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::addColumn<int>("bands");
+    QTest::newRow("one band") << 1.0 << QRectF(3.5, 2.25, 90, 60) << 1;
+    QTest::newRow("rows not a multiple of a band") << 1.0 << QRectF(3.5, 2.25, 150, 140.5) << 3;
+    QTest::newRow("two pixels a point") << 2.0 << QRectF(0.75, 1.5, 100, 70.25) << 3;
+}
+
+void TestKit::bandedFillMatchesOneFill()
+{
+    QFETCH(double, ratio);
+    QFETCH(QRectF, bounds);
+    QFETCH(int, bands);
+    // An anti-aliased gradient shape: any seam, overlap or missing row between bands shows.
+    QPainterPath shape;
+    shape.addEllipse(bounds);
+    const QBrush brush = Gradients::radial(bounds.center(), bounds.width() / 2, {{0, Qt::red}, {1, QColor(0, 0, 255, 40)}});
+    const auto render = [&](bool banded, int *calls) {
+        QImage image(QSize(110, 150) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto fill = [&](QPainter &band) {
+            ++*calls;
+            band.setOpacity(0.7);
+            band.fillPath(shape, brush);
+        };
+        if (banded)
+            RowBands::fill(painter, bounds, fill);
+        else
+            fill(painter);
+        *calls += painter.opacity() == 1.0 ? 0 : 1000; // each band starts from the same state
+        return image;
+    };
+    int once = 0;
+    int banded = 0;
+    QCOMPARE(render(true, &banded), render(false, &once));
+    QCOMPARE(banded, bands);
 }
 
 QTEST_MAIN(TestKit)

@@ -1,6 +1,7 @@
 #include "ui/visuals/CachedLayer.h"
 
 #include "ui/kit/BlurLayer.h"
+#include "ui/kit/RowBands.h"
 
 #include <QPaintDevice>
 
@@ -61,9 +62,15 @@ bool CachedLayer::prepare(QPainter &painter, const QRectF &bounds, const QString
     return true;
 }
 
+QRectF CachedLayer::keptRect() const
+{
+    const double ratio = m_image.devicePixelRatio();
+    return QRectF(QPointF(m_origin) / ratio, QSizeF(m_image.size()) / ratio);
+}
+
 void CachedLayer::drawKept(QPainter &painter) const
 {
-    painter.drawImage(QPointF(m_origin) / m_image.devicePixelRatio(), m_image);
+    painter.drawImage(keptRect().topLeft(), m_image);
 }
 
 void CachedLayer::draw(QPainter &painter, const QRectF &bounds, const QString &key, const Content &content,
@@ -74,7 +81,9 @@ void CachedLayer::draw(QPainter &painter, const QRectF &bounds, const QString &k
     painter.setCompositionMode(mode);
     if (prepare(painter, bounds, key, content)) {
         painter.resetTransform();
-        drawKept(painter);
+        // A blend the engine cannot do in one pass (another composition mode, a clip of several
+        // rectangles) goes span by span: in bands of rows, it stays on this thread.
+        RowBands::fill(painter, keptRect(), [this](QPainter &band) { drawKept(band); });
     } else {
         m_reused = false;
         content(painter);
@@ -87,14 +96,24 @@ void CachedLayer::drawTurned(QPainter &painter, const QRectF &bounds, const QStr
 {
     painter.save();
     painter.setCompositionMode(mode);
-    if (prepare(painter, bounds, key, content)) {
+    // A clear margin round the picture: its turned edges then cross only transparent pixels and
+    // need no anti-aliasing, so each row of the turned picture is one span.
+    const double scale = std::abs(painter.deviceTransform().m11());
+    const double margin = scale > 0 ? 2 / scale : 0;
+    if (prepare(painter, bounds.adjusted(-margin, -margin, margin, margin), key, content)) {
         const QPointF turnAbout = painter.worldTransform().map(pivot);
         painter.resetTransform();
-        painter.translate(turnAbout);
-        painter.rotate(degrees);
-        painter.translate(-turnAbout);
+        QTransform turn;
+        turn.translate(turnAbout.x(), turnAbout.y());
+        turn.rotate(degrees);
+        turn.translate(-turnAbout.x(), -turnAbout.y());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        drawKept(painter);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        // In bands of rows, so the engine keeps the turned picture's spans on this thread.
+        RowBands::fill(painter, turn.mapRect(keptRect()), [&](QPainter &band) {
+            band.setWorldTransform(turn);
+            drawKept(band);
+        });
     } else {
         m_reused = false;
         painter.translate(pivot);

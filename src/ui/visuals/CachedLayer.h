@@ -36,6 +36,8 @@ private:
     // or skews, or the scale is not the same in both directions, and nothing is kept.
     bool prepare(QPainter &painter, const QRectF &bounds, const QString &key, const Content &content);
     void drawKept(QPainter &painter) const;
+    // Where the kept picture lies, in the coordinates of a painter without a transform.
+    QRectF keptRect() const;
 
     QImage m_image;
     QString m_key;

@@ -3,6 +3,7 @@
 #include "notch/NotchShape.h"
 #include "ui/kit/BlurLayer.h"
 #include "ui/kit/Gradients.h"
+#include "ui/kit/RowBands.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/AmbientGlow.h"
 
@@ -98,7 +99,10 @@ void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const
     {
         QPainter glowPainter(&glow);
         glowPainter.setTransform(toPixels);
-        AmbientGlow{theme, animated ? wallTime : 0.0}.paint(glowPainter, QRectF(QPointF(0, 0), size));
+        const QRectF canvas(QPointF(0, 0), size);
+        RowBands::fill(glowPainter, canvas, [&](QPainter &band) {
+            AmbientGlow{theme, animated ? wallTime : 0.0}.paint(band, canvas);
+        });
     }
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.fill(baseColor());
@@ -111,7 +115,7 @@ void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const
     brush.setTransform(toPixels.inverted());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillPath(shape, brush);
+    RowBands::fill(painter, shape.boundingRect(), [&](QPainter &band) { band.fillPath(shape, brush); });
     painter.restore();
 }
 
