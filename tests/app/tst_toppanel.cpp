@@ -150,6 +150,9 @@ private Q_SLOTS:
         pointAt(720, reserved / 2);
         QTRY_VERIFY_WITH_TIMEOUT(expanded(), 5000);
         QCOMPARE(panelGeometry().topLeft(), QPoint(370, 0));
+        // Rest on the open card: only a card the hover controller has seen the pointer on
+        // closes when it leaves.
+        QTest::qWait(400);
         pointAt(720, 850);
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), QSize(312, reserved), 5000);
     }

@@ -78,13 +78,14 @@ private:
         return result;
     }
 
-    const OverflowItem *item(const QString &title) const
+    // A copy: the list of items is built anew on each call.
+    std::optional<OverflowItem> item(const QString &title) const
     {
         for (const OverflowItem &candidate : m_overflow->items()) {
             if (candidate.title == title)
-                return &candidate;
+                return candidate;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // Scans until every wanted control is listed (applications register with the
@@ -104,7 +105,7 @@ private:
 
     void press(const QString &title)
     {
-        const OverflowItem *control = item(title);
+        const std::optional<OverflowItem> control = item(title);
         QVERIFY2(control, qPrintable(title));
         m_overflow->activate(*control);
         m_platform->clock.advance(MenuOverflow::ActivationDelay);
@@ -214,7 +215,7 @@ private Q_SLOTS:
 
     void trayItemThatLeftBeforeThePress()
     {
-        const OverflowItem *weather = item(QStringLiteral("Weather Tray"));
+        const std::optional<OverflowItem> weather = item(QStringLiteral("Weather Tray"));
         QVERIFY(weather);
         const OverflowItem gone = *weather;
         m_tray.process->kill();
