@@ -145,8 +145,16 @@ void report(const QList<Sample> &all, int minutes)
     const double rssSlope = slopePerHour(settled, &Sample::rssMb);
     std::printf("soak: %d minutes, %lld samples after the first %d minutes\n", minutes, qlonglong(settled.size()),
                 std::min(WarmUpMinutes, minutes / 2));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine (up to 256 MB): resident memory only
+    // tells something in a build without it.
+    std::printf("soak: RSS slope %+.2f MB/hour (AddressSanitizer build: its quarantine grows; the goal applies "
+                "to the release build)\n",
+                rssSlope);
+#else
     std::printf("soak: RSS slope %+.2f MB/hour (goal: under %.1f MB/hour)  %s\n", rssSlope, RssGoalMbPerHour,
                 rssSlope < RssGoalMbPerHour ? "met" : "MISSED");
+#endif
     const auto flat = [&](const char *name, int Sample::*figure) {
         int low = INT_MAX, high = INT_MIN;
         for (const Sample &s : settled) {
@@ -213,6 +221,10 @@ int main(int argc, char *argv[])
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TAVELIN_SOAK_PORT"), QString::number(server.port()));
     environment.insert(QStringLiteral("TAVELIN_SOAK_CA"), caPath);
+    // What system libraries keep for the life of the process is not a leak of the app's.
+    QStringList leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    leakOptions.append(QStringLiteral("suppressions=" TAVELIN_LEAK_SUPPRESSIONS));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), leakOptions.join(QLatin1Char(':')));
     tavelin.setProcessEnvironment(environment);
     tavelin.setProcessChannelMode(QProcess::SeparateChannels);
     tavelin.setStandardErrorFile(work.filePath(QStringLiteral("app.stderr")));
