@@ -126,9 +126,9 @@ int main(int argc, char *argv[])
 
     const QSizeF card(620, 410);
     report(QStringLiteral("glass"), card, [&] {
-        CachedLayer rim;
+        GlassLayers kept;
         return measure(card, [&](QPainter &painter, double phase) {
-            GlassSurface{theme, true, 0.3, true, false}.paint(painter, QRectF(QPointF(0, 0), card), phase * 1000, rim);
+            GlassSurface{theme, true, 0.3, true, false}.paint(painter, QRectF(QPointF(0, 0), card), phase * 1000, kept);
         });
     });
 

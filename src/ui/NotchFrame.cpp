@@ -145,7 +145,7 @@ void paintNotch(QPainter &painter, const NotchFrame &frame, NotchLayers *layers)
         paintShadow(painter, outline, shadowStrength, kept.shadow);
 
     if (frame.expanded && frame.glass)
-        frame.glass->paint(painter, card, frame.glassTime, kept.rim);
+        frame.glass->paint(painter, card, frame.glassTime, kept.glass);
     else
         painter.fillPath(outline, Qt::black);
 

@@ -43,11 +43,11 @@ struct NotchFrame
     static QPainterPath barPath(const QRectF &rect);
 };
 
-// What does not move from one frame of the open card to the next: its shadow and its rim.
+// What the open card keeps between repaints: its shadow and its glass.
 struct NotchLayers
 {
     CachedLayer shadow;
-    CachedLayer rim;
+    GlassLayers glass;
 };
 
 // Paints the card: the black bar or the expanded card, with its border and idle content.

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void glowTimeCountsFrom2001();
     void viewAnimatesOnlyWhileAnimatedAndShown();
     void glowFramesAreCloserThanOneColourLevel();
+    void repaintsWithinOneGlowFrameReuseItsPicture();
 };
 
 void TestGlass::glowPlacement_data()
@@ -221,6 +222,28 @@ void TestGlass::glowFramesAreCloserThanOneColourLevel()
         }
     }
     QCOMPARE_LE(worst, 2);
+}
+
+void TestGlass::repaintsWithinOneGlowFrameReuseItsPicture()
+{
+    // A record turning above the glass repaints it 30 times a second; the glow moves 8 times.
+    const GlassSurface surface{NotchTheme::lookup(QStringLiteral("aurora")), true, 0.3, true, false};
+    GlassLayers kept;
+    QImage image(620, 410, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const double frameStart = 800000000.0;
+    surface.paint(painter, QRectF(QPointF(0, 0), card), frameStart, kept);
+    const qint64 picture = kept.body.cacheKey();
+    surface.paint(painter, QRectF(QPointF(0, 0), card), frameStart + GlassSurface::GlowFrameInterval * 0.9, kept);
+    QCOMPARE(kept.body.cacheKey(), picture);
+    surface.paint(painter, QRectF(QPointF(0, 0), card), frameStart + GlassSurface::GlowFrameInterval, kept);
+    QVERIFY(kept.body.cacheKey() != picture);
+    // A new tint is a new picture within the same frame.
+    const qint64 next = kept.body.cacheKey();
+    GlassSurface tinted = surface;
+    tinted.tint = 0.6;
+    tinted.paint(painter, QRectF(QPointF(0, 0), card), frameStart + GlassSurface::GlowFrameInterval, kept);
+    QVERIFY(kept.body.cacheKey() != next);
 }
 
 QTEST_MAIN(TestGlass)

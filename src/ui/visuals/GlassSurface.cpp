@@ -52,11 +52,11 @@ QPainterPath GlassSurface::outline(const QSizeF &size)
 
 void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime) const
 {
-    CachedLayer once;
+    GlassLayers once;
     paint(painter, rect, wallTime, once);
 }
 
-void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime, CachedLayer &rim) const
+void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime, GlassLayers &kept) const
 {
     if (!drawable(rect.size()))
         return;
@@ -65,14 +65,21 @@ void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime,
     painter.translate(rect.topLeft());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    paintBody(painter, outline(size), size, wallTime);
+    paintBody(painter, outline(size), size, wallTime, kept);
     const QString rimKey = QStringLiteral("%1x%2 %3 %4")
                                .arg(size.width())
                                .arg(size.height())
                                .arg(theme.primary.name(QColor::HexArgb), theme.secondary.name(QColor::HexArgb));
-    rim.draw(painter, QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1), rimKey,
-             [&](QPainter &layer) { paintRim(layer, size); });
+    kept.rim.draw(painter, QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1), rimKey,
+                  [&](QPainter &layer) { paintRim(layer, size); });
     painter.restore();
+}
+
+double GlassSurface::glowFrameTime(double wallTime)
+{
+    if (!std::isfinite(wallTime))
+        return 0;
+    return std::floor(wallTime / GlowFrameInterval) * GlowFrameInterval;
 }
 
 QColor GlassSurface::baseColor() const
@@ -84,15 +91,9 @@ QColor GlassSurface::baseColor() const
     return StandardColors::withOpacity(dark ? Qt::black : Qt::white, wash);
 }
 
-void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const
+QImage GlassSurface::coarseBody(const QSizeF &size, const QSize &pixels, double glowTime) const
 {
-    // The base and the glow over it are both smooth, so they are composed in a coarse layer
-    // that then fills the outline once: one pass over the surface's pixels instead of two,
-    // and an anti-aliased edge, which a clip to the outline would not give.
-    const double scale = std::min(glowPixelsPerPoint * BlurLayer::deviceScale(painter), 1.0);
-    const QSize pixels(std::max(2, int(std::ceil(size.width() * scale))), std::max(2, int(std::ceil(size.height() * scale))));
     const QTransform toPixels = QTransform::fromScale(pixels.width() / size.width(), pixels.height() / size.height());
-
     // The glow's two fills are one group drawn at the glow's opacity.
     QImage glow(pixels, QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
@@ -100,18 +101,41 @@ void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const
         QPainter glowPainter(&glow);
         glowPainter.setTransform(toPixels);
         const QRectF canvas(QPointF(0, 0), size);
-        RowBands::fill(glowPainter, canvas, [&](QPainter &band) {
-            AmbientGlow{theme, animated ? wallTime : 0.0}.paint(band, canvas);
-        });
+        RowBands::fill(glowPainter, canvas, [&](QPainter &band) { AmbientGlow{theme, glowTime}.paint(band, canvas); });
     }
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.fill(baseColor());
-    {
-        QPainter layerPainter(&layer);
-        layerPainter.setOpacity(glowOpacity());
-        layerPainter.drawImage(0, 0, glow);
+    QPainter layerPainter(&layer);
+    layerPainter.setOpacity(glowOpacity());
+    layerPainter.drawImage(0, 0, glow);
+    return layer;
+}
+
+void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime,
+                             GlassLayers &kept) const
+{
+    // The base and the glow over it are both smooth, so they are composed in a coarse layer
+    // that then fills the outline once: one pass over the surface's pixels instead of two,
+    // and an anti-aliased edge, which a clip to the outline would not give.
+    const double scale = std::min(glowPixelsPerPoint * BlurLayer::deviceScale(painter), 1.0);
+    const QSize pixels(std::max(2, int(std::ceil(size.width() * scale))), std::max(2, int(std::ceil(size.height() * scale))));
+    // The layer is the same for every repaint within one of the glow's frames: a control that
+    // redraws more often than the glow moves finds it made.
+    const double glowTime = animated ? glowFrameTime(wallTime) : 0.0;
+    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(theme.primary.name(QColor::HexArgb), theme.secondary.name(QColor::HexArgb))
+                            .arg(theme.motion)
+                            .arg(baseColor().name(QColor::HexArgb))
+                            .arg(glowOpacity())
+                            .arg(glowTime, 0, 'f', 3);
+    if (kept.body.isNull() || kept.bodyKey != key) {
+        kept.body = coarseBody(size, pixels, glowTime);
+        kept.bodyKey = key;
     }
-    QBrush brush(layer);
+    const QTransform toPixels = QTransform::fromScale(pixels.width() / size.width(), pixels.height() / size.height());
+    QBrush brush(kept.body);
     brush.setTransform(toPixels.inverted());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -10,6 +10,15 @@
 
 namespace Tavelin {
 
+// What a surface keeps between repaints: its rim, which does not move, and the coarse picture
+// of its wash and glow for the glow's current frame.
+struct GlassLayers
+{
+    CachedLayer rim;
+    QImage body;
+    QString bodyKey;
+};
+
 // The expanded card's background: a base layer (an opaque grey when transparency is reduced,
 // otherwise a black or white wash over whatever the desktop blurs behind the window), the
 // ambient glow, and a thin gradient rim, all inside the notch outline.
@@ -30,6 +39,8 @@ struct GlassSurface
 
     // Seconds since 1 January 2001 00:00:00 UTC, the glow's clock.
     static double glowTime(const QDateTime &date);
+    // The start of the glow's frame that `wallTime` falls in: the time the glow is drawn at.
+    static double glowFrameTime(double wallTime);
     static QColor baseGrey(bool dark);
     double glowOpacity() const;
     // The outline of a surface of this size; also the region the desktop should blur.
@@ -38,12 +49,14 @@ struct GlassSurface
     // Paints the surface filling `rect`. `wallTime` is `glowTime(now)`; it is ignored unless
     // `animated`.
     void paint(QPainter &painter, const QRectF &rect, double wallTime) const;
-    // The same, keeping the rim, which does not move, in `rim` between frames.
-    void paint(QPainter &painter, const QRectF &rect, double wallTime, CachedLayer &rim) const;
+    // The same, keeping what it can in `kept` between repaints.
+    void paint(QPainter &painter, const QRectF &rect, double wallTime, GlassLayers &kept) const;
 
 private:
     QColor baseColor() const;
-    void paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime) const;
+    QImage coarseBody(const QSizeF &size, const QSize &pixels, double glowTime) const;
+    void paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime,
+                   GlassLayers &kept) const;
     void paintRim(QPainter &painter, const QSizeF &size) const;
 };
 

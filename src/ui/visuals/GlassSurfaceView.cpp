@@ -33,7 +33,7 @@ bool GlassSurfaceView::isAnimating() const
 void GlassSurfaceView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_surface.paint(painter, rect(), GlassSurface::glowTime(m_clock.now()), m_rim);
+    m_surface.paint(painter, rect(), GlassSurface::glowTime(m_clock.now()), m_layers);
 }
 
 void GlassSurfaceView::showEvent(QShowEvent *event)

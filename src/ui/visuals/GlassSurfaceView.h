@@ -32,7 +32,7 @@ private:
     Clock &m_clock;
     FrameTimeline *m_timeline;
     GlassSurface m_surface;
-    CachedLayer m_rim;
+    GlassLayers m_layers;
 };
 
 } // namespace Tavelin
