@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -39,12 +43,24 @@ void checkForLeaks()
 #endif
 }
 
+// Covers and the card's layers are buffers of a megabyte or more that come and go with every
+// track. Once the first of them is freed, glibc raises its mmap threshold above their size and
+// carves the next ones out of the heap, which fragments and does not shrink over a day's use.
+// A fixed threshold keeps every large buffer mapped on its own and returned whole when freed.
+void keepLargeBuffersMapped()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
 } // namespace
 
 int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>(LinuxPlatform &)> &makeDelegate,
         const std::function<void(AppDelegate &)> &afterLaunch)
 {
     qInstallMessageHandler(quietMessageHandler);
+    keepLargeBuffersMapped();
     // The panel places itself and reads the global pointer, which Wayland clients may not:
     // run on X11 (XWayland in a Wayland session). Screenshots and tests may ask for offscreen.
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
