@@ -122,7 +122,8 @@ private Q_SLOTS:
         StripApplication app;
         QVERIFY(app.start());
         QVERIFY(listed(app, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
-        QVERIFY(card->control<OverflowItemButton>(QStringLiteral("Beta")));
+        // The page lays out the new list on its next turn of the event loop.
+        QTRY_VERIFY(card->control<OverflowItemButton>(QStringLiteral("Beta")));
 
         QVERIFY(card->click(QStringLiteral("Beta")));
         QVERIFY(!card->model->expanded());
