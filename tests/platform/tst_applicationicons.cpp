@@ -4,6 +4,8 @@
 #include "platform/linux/DesktopProcessApplications.h"
 #include "platform/linux/IconThemeLookup.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,16 +15,9 @@
 #include <sys/stat.h>
 
 using namespace Tavelin;
+using Tavelin::Testing::writeFile;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void writePng(const QString &path, int side, QColor colour = Qt::red)
 {
