@@ -25,8 +25,10 @@ std::optional<ArtworkMatch> decodedMatch(const QJsonObject &object)
     const QJsonValue provider = object.value(QLatin1String("provider"));
     if (!data.isString() || !album.isString() || !provider.isString())
         return std::nullopt;
-    const QByteArray::FromBase64Result bytes =
-        QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    // Decoded into a buffer of its own: decoding in place would keep the text's buffer, over
+    // two and a half times the image, for as long as the memory cache holds the entry.
+    const QByteArray base64 = data.toString().toLatin1();
+    const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     const QUrl albumURL(album.toString(), QUrl::StrictMode);
     if (!bytes || !albumURL.isValid())
         return std::nullopt;

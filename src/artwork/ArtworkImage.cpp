@@ -46,6 +46,8 @@ std::optional<QByteArray> encodedJpeg(const QImage &image)
     writer.setQuality(ArtworkImage::jpegQuality);
     if (!writer.write(image))
         return std::nullopt;
+    // Kept for weeks in the caches: without the room the buffer grew by.
+    bytes.squeeze();
     return bytes;
 }
 

@@ -81,6 +81,15 @@ QByteArray appleHits(const QString &title, int count)
     return json({{QStringLiteral("results"), results}});
 }
 
+// Covers stay in the memory cache for hours: no spare room behind them.
+bool heldAtItsSize(const QByteArray &bytes)
+{
+    if (bytes.capacity() <= bytes.size() + 16)
+        return true;
+    qWarning("%lld bytes held in %lld", qlonglong(bytes.size()), qlonglong(bytes.capacity()));
+    return false;
+}
+
 // A lookup started now whose answer is kept once it arrives.
 struct Pending
 {
@@ -179,6 +188,7 @@ void TestArtworkRepository::hitIsCachedInMemoryAndOnDisk()
     QCOMPARE(match->provider, QStringLiteral("MusicBrainz"));
     QCOMPARE(match->albumURL, QUrl(QStringLiteral("https://musicbrainz.org/release/%1").arg(releaseId)));
     QVERIFY(match->data.startsWith("\xFF\xD8")); // normalised to JPEG
+    QVERIFY(heldAtItsSize(match->data));
     QCOMPARE(m_network->calls.size(), 2);
     QCOMPARE(m_network->calls.at(1).url.path(), QStringLiteral("/release/%1/front-500").arg(releaseId));
 
@@ -194,7 +204,9 @@ void TestArtworkRepository::hitIsCachedInMemoryAndOnDisk()
     QCOMPARE(run(repository, song), match);
     m_clock->advance(2592000 - 10);
     ArtworkRepository restarted(m_directory, m_network, *m_clock);
-    QCOMPARE(run(restarted, song), match);
+    const std::optional<ArtworkMatch> readBack = run(restarted, song);
+    QCOMPARE(readBack, match);
+    QVERIFY(heldAtItsSize(readBack->data));
     QCOMPARE(m_network->calls.size(), 2);
 
     // Expired: the network is asked again.
