@@ -41,6 +41,10 @@ namespace {
 
 constexpr int WarmUpMinutes = 5;
 constexpr double RssGoalMbPerHour = 1.0;
+// The pointer leaves the card on every tenth second. Samples are taken once the card has
+// closed and before the pointer comes back: one taken as it closes counts the card's layers in
+// one minute and not in the next, noise of several megabytes.
+constexpr int SampleAfterLeavingMs = 2500;
 const QString ReleaseId = QStringLiteral("5a0a5eb4-7f6d-4c35-9a36-2f1f2b8c0de1");
 
 struct Sample
@@ -260,13 +264,14 @@ int main(int argc, char *argv[])
         // In over the bar for 5 s (it opens after 0.5 s), then away (it closes 0.4 s later).
         ++hover % 2 ? DesktopDriver::movePointer(720, 4) : DesktopDriver::movePointer(200, 700);
     });
+    hovering.setTimerType(Qt::PreciseTimer); // the samples keep to its phase
     hovering.start(5000);
 
     QList<Sample> samples;
     QElapsedTimer elapsed;
     elapsed.start();
     for (int minute = 1; minute <= minutes && tavelin.state() == QProcess::Running; ++minute) {
-        pause(int(qint64(minute) * 60'000 - elapsed.elapsed()));
+        pause(int(qint64(minute) * 60'000 + SampleAfterLeavingMs - elapsed.elapsed()));
         const Sample s = sample(pid, elapsed.elapsed() / 60000.0);
         samples.append(s);
         std::printf("%6.1f  %6.1f  %3d  %7d  %8d  %7d\n", s.minute, s.rssMb, s.fds, s.threads, s.children, s.zombies);
