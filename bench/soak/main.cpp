@@ -5,9 +5,10 @@
 //  - artwork looked up against a loopback HTTPS catalog server with a test authority,
 //  - the card opened by hovering and closed again every 10 s,
 //  - the focus timer cycling (inside the app: see soak_app.cpp).
-// Each minute it samples the app's resident memory, open file descriptors, threads, child
-// processes and zombies; at the end it prints each figure's slope after the first 5 minutes
-// beside its goal, and whether the app (under AddressSanitizer) reported a leak on exit.
+// Six times a minute, with the card closed, it samples the app's resident memory, open file
+// descriptors, threads, child processes and zombies; at the end it prints each figure's slope
+// after the first 5 minutes beside its goal, and whether the app (under AddressSanitizer)
+// reported a leak on exit.
 
 #include "DesktopDriver.h"
 #include "HttpsTestServer.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +47,7 @@ constexpr double RssGoalMbPerHour = 1.0;
 // closed and before the pointer comes back: one taken as it closes counts the card's layers in
 // one minute and not in the next, noise of several megabytes.
 constexpr int SampleAfterLeavingMs = 2500;
+constexpr int SamplesPerMinute = 6;
 const QString ReleaseId = QStringLiteral("5a0a5eb4-7f6d-4c35-9a36-2f1f2b8c0de1");
 
 struct Sample
@@ -123,6 +126,26 @@ Sample sample(qint64 pid, double minute)
     for (qint64 child : children)
         s.zombies += isZombie(child) ? 1 : 0;
     return s;
+}
+
+// A minute's figure from its samples: the median resident memory (whether a 1.4 MB cover is
+// held depends on where the one-second track change falls; growth is what lasts) and the
+// highest counts.
+Sample minuteOf(QList<Sample> samples)
+{
+    std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.rssMb < b.rssMb; });
+    const qsizetype middle = samples.size() / 2;
+    Sample minute = samples.last();
+    minute.rssMb = samples.size() % 2 ? samples.at(middle).rssMb
+                                      : (samples.at(middle - 1).rssMb + samples.at(middle).rssMb) / 2;
+    for (const Sample &s : samples) {
+        minute.minute = std::max(minute.minute, s.minute);
+        minute.fds = std::max(minute.fds, s.fds);
+        minute.threads = std::max(minute.threads, s.threads);
+        minute.children = std::max(minute.children, s.children);
+        minute.zombies = std::max(minute.zombies, s.zombies);
+    }
+    return minute;
 }
 
 // Least-squares slope of a figure against time, per hour.
@@ -242,7 +265,7 @@ int main(int argc, char *argv[])
     }
     const qint64 pid = tavelin.processId();
     std::printf("soak: app %lld, catalog on port %d, %d minutes\n", pid, int(server.port()), minutes);
-    std::printf("minute  rss-MB  fds  threads  children  zombies\n");
+    std::printf("minute  rss-MB (median)  fds  threads  children  zombies\n");
     std::fflush(stdout);
 
     int track = 0;
@@ -271,10 +294,16 @@ int main(int argc, char *argv[])
     QElapsedTimer elapsed;
     elapsed.start();
     for (int minute = 1; minute <= minutes && tavelin.state() == QProcess::Running; ++minute) {
-        pause(int(qint64(minute) * 60'000 + SampleAfterLeavingMs - elapsed.elapsed()));
-        const Sample s = sample(pid, elapsed.elapsed() / 60000.0);
+        QList<Sample> taken;
+        for (int i = SamplesPerMinute - 1; i >= 0 && tavelin.state() == QProcess::Running; --i) {
+            pause(int(qint64(minute) * 60'000 - i * 60'000 / SamplesPerMinute + SampleAfterLeavingMs - elapsed.elapsed()));
+            taken.append(sample(pid, elapsed.elapsed() / 60000.0));
+        }
+        if (taken.isEmpty())
+            break;
+        const Sample s = minuteOf(taken);
         samples.append(s);
-        std::printf("%6.1f  %6.1f  %3d  %7d  %8d  %7d\n", s.minute, s.rssMb, s.fds, s.threads, s.children, s.zombies);
+        std::printf("%6.1f  %15.1f  %3d  %7d  %8d  %7d\n", s.minute, s.rssMb, s.fds, s.threads, s.children, s.zombies);
         std::fflush(stdout);
     }
     tracks.stop();
