@@ -221,7 +221,8 @@ private Q_SLOTS:
 
         QSignalSpy called(&fileManager, &FakeFileManager1::called);
         shelf.pick(file, ShelfTile::RevealText);
-        QVERIFY(called.wait());
+        // The answer can come while the pick still runs the event loop: count, do not wait.
+        QTRY_COMPARE(called.size(), 1);
         QCOMPARE(fileManager.calls.first().uris, QStringList{file.toString(QUrl::FullyEncoded)});
         QCOMPARE(shelf.shown(), QList<QUrl>{file});
     }
