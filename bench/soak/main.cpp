@@ -43,10 +43,14 @@ namespace {
 
 constexpr int WarmUpMinutes = 5;
 constexpr double RssGoalMbPerHour = 1.0;
-// The pointer leaves the card on every tenth second. Samples are taken once the card has
-// closed and before the pointer comes back: one taken as it closes counts the card's layers in
-// one minute and not in the next, noise of several megabytes.
-constexpr int SampleAfterLeavingMs = 2500;
+// Every sample finds the app in the same state, so that only growth changes the figure: the
+// card closed (the pointer left it 3.9 s before; a sample as it closes would count its layers
+// one time and not the next) and 0.9 s into a track with a cover of its own (whether a cover
+// looked up online has come by then depends on which cache held it, 1.4 MB either way).
+// Track n starts at n seconds and every fifth has its own cover; the pointer leaves the card
+// 2 s after each tenth second.
+constexpr int LeaveOffsetMs = 2000;
+constexpr int SampleOffsetMs = 5900;
 constexpr int SamplesPerMinute = 6;
 const QString ReleaseId = QStringLiteral("5a0a5eb4-7f6d-4c35-9a36-2f1f2b8c0de1");
 
@@ -268,8 +272,11 @@ int main(int argc, char *argv[])
     std::printf("minute  rss-MB (median)  fds  threads  children  zombies\n");
     std::fflush(stdout);
 
+    QElapsedTimer elapsed;
+    elapsed.start();
     int track = 0;
     QTimer tracks;
+    tracks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tracks, &QTimer::timeout, &tracks, [&] {
         ++track;
         const QString art = track % 5 == 0 ? QUrl::fromLocalFile(coverPath).toString() : QString();
@@ -283,20 +290,18 @@ int main(int argc, char *argv[])
 
     int hover = 0;
     QTimer hovering;
+    hovering.setTimerType(Qt::PreciseTimer);
     QObject::connect(&hovering, &QTimer::timeout, &hovering, [&] {
         // In over the bar for 5 s (it opens after 0.5 s), then away (it closes 0.4 s later).
         ++hover % 2 ? DesktopDriver::movePointer(720, 4) : DesktopDriver::movePointer(200, 700);
     });
-    hovering.setTimerType(Qt::PreciseTimer); // the samples keep to its phase
-    hovering.start(5000);
+    QTimer::singleShot(LeaveOffsetMs, Qt::PreciseTimer, &hovering, [&hovering] { hovering.start(5000); });
 
     QList<Sample> samples;
-    QElapsedTimer elapsed;
-    elapsed.start();
     for (int minute = 1; minute <= minutes && tavelin.state() == QProcess::Running; ++minute) {
         QList<Sample> taken;
         for (int i = SamplesPerMinute - 1; i >= 0 && tavelin.state() == QProcess::Running; --i) {
-            pause(int(qint64(minute) * 60'000 - i * 60'000 / SamplesPerMinute + SampleAfterLeavingMs - elapsed.elapsed()));
+            pause(int(qint64(minute) * 60'000 - i * 60'000 / SamplesPerMinute + SampleOffsetMs - elapsed.elapsed()));
             taken.append(sample(pid, elapsed.elapsed() / 60000.0));
         }
         if (taken.isEmpty())
