@@ -132,9 +132,8 @@ Sample sample(qint64 pid, double minute)
     return s;
 }
 
-// A minute's figure from its samples: the median resident memory (whether a 1.4 MB cover is
-// held depends on where the one-second track change falls; growth is what lasts) and the
-// highest counts.
+// A minute's figure from its samples: the median resident memory (a sample that catches a
+// late timer or a slow decode does not move it; growth is what lasts) and the highest counts.
 Sample minuteOf(QList<Sample> samples)
 {
     std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.rssMb < b.rssMb; });
