@@ -158,8 +158,9 @@ private Q_SLOTS:
         const QColor shown = transition.current().primary;
         transition.moveTo(NotchTheme::lookup(QStringLiteral("ocean")), 350);
         QCOMPARE(transition.current().primary, shown);
-        QTRY_COMPARE(transition.current().primary, NotchTheme::lookup(QStringLiteral("ocean")).primary);
-        QVERIFY(!transition.isRunning());
+        // Near its end the curve gives the target's colour a frame before the transition stops.
+        QTRY_VERIFY(!transition.isRunning());
+        QCOMPARE(transition.current().primary, NotchTheme::lookup(QStringLiteral("ocean")).primary);
     }
 
     void tintSliderStaysInRange()
