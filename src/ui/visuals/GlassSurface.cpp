@@ -122,14 +122,7 @@ void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const
     // The layer is the same for every repaint within one of the glow's frames: a control that
     // redraws more often than the glow moves finds it made.
     const double glowTime = animated ? glowFrameTime(wallTime) : 0.0;
-    const QString key = QStringLiteral("%1x%2 %3 %4 %5 %6 %7 %8")
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(theme.primary.name(QColor::HexArgb), theme.secondary.name(QColor::HexArgb))
-                            .arg(theme.motion)
-                            .arg(baseColor().name(QColor::HexArgb))
-                            .arg(glowOpacity())
-                            .arg(glowTime, 0, 'f', 3);
+    const GlassLayers::BodyKey key{pixels, theme.primary, theme.secondary, theme.motion, baseColor(), glowOpacity(), glowTime};
     if (kept.body.isNull() || kept.bodyKey != key) {
         kept.body = coarseBody(size, pixels, glowTime);
         kept.bodyKey = key;

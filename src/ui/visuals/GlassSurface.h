@@ -3,10 +3,13 @@
 #include "theme/NotchTheme.h"
 #include "ui/visuals/CachedLayer.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSize>
 
 namespace Tavelin {
 
@@ -14,9 +17,23 @@ namespace Tavelin {
 // of its wash and glow for the glow's current frame.
 struct GlassLayers
 {
+    // What the body picture was made from: a repaint that would make the same makes none.
+    struct BodyKey
+    {
+        QSize pixels;
+        QColor primary;
+        QColor secondary;
+        int motion = 0;
+        QColor base;
+        double glowOpacity = 0;
+        double glowTime = 0;
+
+        friend bool operator==(const BodyKey &, const BodyKey &) = default;
+    };
+
     CachedLayer rim;
     QImage body;
-    QString bodyKey;
+    BodyKey bodyKey;
 };
 
 // The expanded card's background: a base layer (an opaque grey when transparency is reduced,
