@@ -3,6 +3,7 @@
 // where the accessibility bus says they are.
 #include "AccessibleSearch.h"
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "platform/linux/AtspiAccessibility.h"
 
 #include <QDeadlineTimer>
@@ -139,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CardEndToEndTest)
+TAVELIN_TEST_MAIN(CardEndToEndTest)
 #include "tst_cardendtoend.moc"

@@ -2,6 +2,7 @@
 // keyboard shortcut, on the test session's bus and screen.
 #include "AppInstance.h"
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "platform/linux/X11KeyGrab.h"
 
 #include <QDBusConnection>
@@ -289,5 +290,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ControlTest)
+TAVELIN_TEST_GUILESS_MAIN(ControlTest)
 #include "tst_control.moc"

@@ -1,6 +1,7 @@
 // Launches the real app on the test session's virtual screen and uses it as a person would:
 // through the tray menu, the pointer and clicks.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -214,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EndToEndTest)
+TAVELIN_TEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"

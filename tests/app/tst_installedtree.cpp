@@ -3,6 +3,7 @@
 // and its icon under the prefix.
 #include "AppInstance.h"
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,5 +174,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InstalledTreeTest)
+TAVELIN_TEST_GUILESS_MAIN(InstalledTreeTest)
 #include "tst_installedtree.moc"

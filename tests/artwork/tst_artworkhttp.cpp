@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "artwork/ArtworkHTTP.h"
 #include "artwork/ArtworkRepository.h"
 #include "ArtworkTestImages.h"
@@ -309,5 +310,5 @@ void TestArtworkHTTP::lookupThroughLoopback()
     QCOMPARE(requests.at(2).target, QByteArray("/download/cover.png"));
 }
 
-QTEST_GUILESS_MAIN(TestArtworkHTTP)
+TAVELIN_TEST_GUILESS_MAIN(TestArtworkHTTP)
 #include "tst_artworkhttp.moc"

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
@@ -363,5 +364,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ModelTest)
+TAVELIN_TEST_GUILESS_MAIN(ModelTest)
 #include "tst_model.moc"

@@ -1,6 +1,7 @@
 #include "ArtworkFile.h"
 #include "MprisPlayerState.h"
 #include "NowPlayingLine.h"
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/AdapterLocation.h"
 #include "media/MediaSnapshot.h"
@@ -400,5 +401,5 @@ void MediaAdapterTest::artworkFile()
     QCOMPARE(bytes ? bytes->size() : -1, size);
 }
 
-QTEST_GUILESS_MAIN(MediaAdapterTest)
+TAVELIN_TEST_GUILESS_MAIN(MediaAdapterTest)
 #include "tst_mediaadapter.moc"

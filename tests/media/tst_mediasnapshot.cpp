@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "media/MediaSnapshot.h"
 
 #include <QTest>
@@ -147,5 +148,5 @@ void MediaSnapshotTest::largeArtworkLineParses()
     QCOMPARE(snapshot->artwork, std::optional(image));
 }
 
-QTEST_GUILESS_MAIN(MediaSnapshotTest)
+TAVELIN_TEST_GUILESS_MAIN(MediaSnapshotTest)
 #include "tst_mediasnapshot.moc"

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 #include "MprisAdapterProcesses.h"
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/UniversalMedia.h"
 #include "platform/InstalledApplications.h"
@@ -429,5 +430,5 @@ void UniversalMediaTest::secondStartAddsNothing()
     QCOMPARE(media->error(), std::optional(UniversalMedia::missingAdapterMessage()));
 }
 
-QTEST_GUILESS_MAIN(UniversalMediaTest)
+TAVELIN_TEST_GUILESS_MAIN(UniversalMediaTest)
 #include "tst_universalmedia.moc"

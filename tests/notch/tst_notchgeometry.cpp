@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "notch/NotchGeometry.h"
 
 #include <QTest>
@@ -117,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NotchGeometryTest)
+TAVELIN_TEST_GUILESS_MAIN(NotchGeometryTest)
 #include "tst_notchgeometry.moc"

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "core/Model.h"
 #include "notch/NotchHoverState.h"
 #include "notch/NotchPointerController.h"
@@ -384,7 +385,9 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+namespace {
+
+int runNotchHoverTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     NotchHoverTest polling(false);
@@ -395,4 +398,8 @@ int main(int argc, char *argv[])
     failures += QTest::qExec(&sleep, argc, argv);
     return failures;
 }
+
+} // namespace
+
+TAVELIN_TEST_RUNNER(runNotchHoverTests)
 #include "tst_notchhover.moc"

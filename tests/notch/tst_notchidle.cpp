@@ -1,6 +1,7 @@
 // The real app on the test session's screen: once the pointer rests away from the bar its main
 // thread sleeps, and a move onto the bar still opens the card on time.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(NotchIdleTest)
+TAVELIN_TEST_MAIN(NotchIdleTest)
 #include "tst_notchidle.moc"

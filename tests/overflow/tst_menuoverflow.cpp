@@ -1,6 +1,7 @@
 #include "AccessibleFakes.h"
 #include "FakePlatform.h"
 #include "FakeStatusBar.h"
+#include "TestMain.h"
 #include "overflow/MenuOverflow.h"
 
 #include <QCoreApplication>
@@ -525,5 +526,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMenuOverflow)
+TAVELIN_TEST_GUILESS_MAIN(TestMenuOverflow)
 #include "tst_menuoverflow.moc"

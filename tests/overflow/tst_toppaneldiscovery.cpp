@@ -3,6 +3,7 @@
 // top of the screen, and a tray application. This process plays the app: it runs the menu bar
 // overflow on that desktop and owns a tray icon of its own.
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "TopPanelDesktop.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -231,7 +232,9 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+namespace {
+
+int runTopPanelDiscoveryTest(int argc, char *argv[])
 {
     // The whole test runs on the private desktop, this process included.
     if (!desktop().start(PanelHeight)) {
@@ -245,5 +248,9 @@ int main(int argc, char *argv[])
     TopPanelDiscoveryTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+TAVELIN_TEST_RUNNER(runTopPanelDiscoveryTest)
 
 #include "tst_toppaneldiscovery.moc"

@@ -1,4 +1,5 @@
 // The panel's input shape on a real X server: what takes clicks, and only sent when it changes.
+#include "TestMain.h"
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11PanelSurface.h"
 
@@ -63,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(X11PanelSurfaceTest)
+TAVELIN_TEST_MAIN(X11PanelSurfaceTest)
 #include "tst_x11panelsurface.moc"

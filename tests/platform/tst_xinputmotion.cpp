@@ -1,6 +1,7 @@
 // Pointer motion as XInput 2 reports it on a real X server: moves made as a mouse makes them
 // (XTest, through xdotool), a flood of them, and a server that goes away.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "platform/linux/XInputMotionMonitor.h"
 
 #include <QProcess>
@@ -128,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(XInputMotionTest)
+TAVELIN_TEST_MAIN(XInputMotionTest)
 #include "tst_xinputmotion.moc"

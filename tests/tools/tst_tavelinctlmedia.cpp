@@ -1,6 +1,7 @@
 // tavelinctl now-playing and send beside a running app: the command line shows the player the
 // app shows and names the player its command reached.
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/UniversalMedia.h"
 #include "platform/linux/DesktopEntryNames.h"
@@ -146,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TavelinctlMediaTest)
+TAVELIN_TEST_GUILESS_MAIN(TavelinctlMediaTest)
 #include "tst_tavelinctlmedia.moc"

@@ -3,6 +3,7 @@
 #include "AccessibleFakes.h"
 #include "CardFixture.h"
 #include "FakeStatusBar.h"
+#include "TestMain.h"
 
 #include "overflow/MenuOverflow.h"
 #include "platform/ApplicationIcons.h"
@@ -421,5 +422,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BarTrayTest)
+TAVELIN_TEST_MAIN(BarTrayTest)
 #include "tst_bartray.moc"

@@ -3,6 +3,7 @@
 // Needs the test session (X display and session bus, scripts/session.sh).
 #include "CardFixture.h"
 #include "StripApplication.h"
+#include "TestMain.h"
 
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -178,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BarTrayAtspiTest)
+TAVELIN_TEST_MAIN(BarTrayAtspiTest)
 #include "tst_bartrayatspi.moc"

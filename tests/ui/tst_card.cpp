@@ -1,6 +1,7 @@
 // The open card: its header, page area, footer, Focus and module settings pages, driven by
 // accessible name as a person with a screen reader (or a pointer) would.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
@@ -519,5 +520,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CardTest)
+TAVELIN_TEST_MAIN(CardTest)
 #include "tst_card.moc"

@@ -1,6 +1,7 @@
 // The Music page: what plays, its progress, the transport, the style chips and the artwork
 // options, driven by accessible name on the offscreen platform.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
@@ -515,5 +516,5 @@ void MusicPageTest::badInputKeepsTheLayout()
     QCOMPARE(page->visual()->geometry(), visual);
 }
 
-QTEST_MAIN(MusicPageTest)
+TAVELIN_TEST_MAIN(MusicPageTest)
 #include "tst_musicpage.moc"

@@ -1,6 +1,7 @@
 // The Music page with a real player: a test MPRIS player on the private session bus, followed
 // and commanded through the real now-playing adapter.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "TestMprisPlayerProcess.h"
 #include "artwork/CoverImage.h"
@@ -134,5 +135,5 @@ void MusicTransportTest::playersCoverIsDrawnAsTheServiceDecodedIt()
     card.model->media()->stop();
 }
 
-QTEST_MAIN(MusicTransportTest)
+TAVELIN_TEST_MAIN(MusicTransportTest)
 #include "tst_musictransport.moc"

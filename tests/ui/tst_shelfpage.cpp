@@ -2,6 +2,7 @@
 // in the file manager and removing, and shelves that are long or hold odd items.
 #include "CardFixture.h"
 #include "FakeFileManager1.h"
+#include "TestMain.h"
 
 #include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/MenuTracker.h"
@@ -283,5 +284,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ShelfPageTest)
+TAVELIN_TEST_MAIN(ShelfPageTest)
 #include "tst_shelfpage.moc"
