@@ -32,8 +32,11 @@ double barHeight(const ScreenDescription &screen, double statusBarThickness);
 // be; without one it is the screen below the strip a top panel reserves, where the window
 // manager keeps windows anyway. The hover controller tests the pointer against the same area.
 QRectF placementArea(const ScreenDescription &screen, double nativeCameraWidth);
-// The panel's frame, centred in the area with its top edge on the area's top edge.
-QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight);
+// The panel's frame, centred in the area with its top edge on the area's top edge. Where the
+// window system would give the open panel's transparent margins clicks, it is only as large as
+// the card (`CardSize`), without room for the card's shadow.
+QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight,
+                  QSizeF expandedSize = ExpandedPanelSize);
 // The overflow group is hidden only for items that lie under the card.
 double cardLeftEdge(const QRectF &screenFrame);
 
