@@ -4,9 +4,12 @@
 #include "platform/linux/X11Connection.h"
 #include "platform/linux/X11PanelSurface.h"
 
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -132,6 +135,22 @@ private Q_SLOTS:
         // A second surface for a window that already has the pointer asks the server once.
         X11PanelSurface second(&first.window);
         QVERIFY(second.pointerInside());
+    }
+
+    void aDragOverTheWindowCountsAsThePointerOnIt()
+    {
+        // While another program drags, the X server reports the pointer to that program alone.
+        Panel panel;
+        QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
+        QWindow *window = panel.window.windowHandle();
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a"))});
+        QDragEnterEvent enter(QPoint(200, 100), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QVERIFY(panel.surface->pointerInside());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        QVERIFY(!panel.surface->pointerInside());
     }
 
     void aButtonHeldOnTheBarKeepsItUntilReleasedElsewhere()
