@@ -78,6 +78,14 @@ private Q_SLOTS:
         qunsetenv("WAYLAND_DISPLAY");
     }
 
+    void statusNamesTheTrayHost()
+    {
+        // The test session's bus has a StatusNotifierItem host; the X server no XEmbed tray.
+        const AppInstance::Result status = m_app.ctl({QStringLiteral("status")});
+        QCOMPARE(status.exitCode, 0);
+        QVERIFY2(status.out.contains("\ntray: StatusNotifierItem host\n"), status.out.constData());
+    }
+
     void aPointerWithOnlyAbsoluteMotionOpensTheCardNoLargerThanItsOutline() { openByResting(); }
 
     void leavingForAWindowOnTopClosesTheCard()
