@@ -207,9 +207,10 @@ void AppDelegate::position(bool expanded)
     // Over a camera housing the bar covers the top panel, where window managers would not let
     // an ordinary window stay.
     m_surface->setOverPanels(m_model->nativeCameraWidth() > 0);
-    // The hover controller reads the same area, so the hot area is always where the bar is.
+    // Where the window system gives the whole window clicks, the open window leaves no margin.
     const QRectF area = NotchGeometry::placementArea(*screen, m_model->nativeCameraWidth());
-    const QSizeF expandedSize = m_surface->inputRegionHonoured() ? NotchGeometry::ExpandedPanelSize : NotchGeometry::CardSize;
+    const QSizeF expandedSize =
+        m_surface->inputRegionHonoured() ? NotchGeometry::ExpandedPanelSize : NotchGeometry::CardSize;
     const QRectF frame =
         NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight(), expandedSize);
     m_panel->setGeometry(m_platform.screens()->toDesktop(frame));
