@@ -17,7 +17,6 @@
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/X11PanelSurface.h"
-#include "platform/linux/XInputMotionMonitor.h"
 #include "ui/NotchPanel.h"
 #include "ui/NotchView.h"
 #include "ui/kit/CardEnvironment.h"
@@ -68,8 +67,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_panel->show();
     m_panel->raise();
 
-    m_pointer = new NotchPointerController(m_surface, m_model, m_platform.screens(), m_platform.menus(),
-                                           m_platform.context().clock, m_platform.pointerMotion(), this);
+    m_pointer = new NotchPointerController(m_surface, m_model, m_platform.menus(), m_platform.context().clock, this);
     m_pointer->start();
 
     subscribeToLayoutChanges();
@@ -98,7 +96,7 @@ void AppDelegate::createPanel()
     m_surface = new X11PanelSurface(m_panel);
     m_surface->setIgnoresMouseEvents(true);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
-        m_surface->setHitRegion(region);
+        m_surface->setInputRegion(region);
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
@@ -209,9 +207,12 @@ void AppDelegate::position(bool expanded)
     // Over a camera housing the bar covers the top panel, where window managers would not let
     // an ordinary window stay.
     m_surface->setOverPanels(m_model->nativeCameraWidth() > 0);
-    // The hover controller reads the same area, so the hot area is always where the bar is.
+    // Where the window system gives the whole window clicks, the open window leaves no margin.
     const QRectF area = NotchGeometry::placementArea(*screen, m_model->nativeCameraWidth());
-    const QRectF frame = NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight());
+    const QSizeF expandedSize =
+        m_surface->inputRegionHonoured() ? NotchGeometry::ExpandedPanelSize : NotchGeometry::CardSize;
+    const QRectF frame =
+        NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight(), expandedSize);
     m_panel->setGeometry(m_platform.screens()->toDesktop(frame));
     m_panel->repaint();
 }

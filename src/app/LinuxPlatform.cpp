@@ -14,7 +14,6 @@
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/TrayStatusBar.h"
-#include "platform/linux/XInputMotionMonitor.h"
 #include "platform/linux/XdgAutostartEntry.h"
 
 #include <QCoreApplication>
@@ -32,7 +31,6 @@ LinuxPlatform::LinuxPlatform()
     , m_fileManager(std::make_unique<FreedesktopFileManager>(m_urlOpener.get()))
     , m_screens(std::make_unique<LinuxScreens>())
     , m_menus(std::make_unique<MenuTracker>())
-    , m_pointerMotion(std::make_unique<XInputMotionMonitor>())
     , m_statusBar(std::make_unique<TrayStatusBar>(m_screens.get()))
     , m_accessibility(std::make_unique<AtspiAccessibility>())
     , m_runningApplications(std::make_unique<DesktopProcessApplications>())

@@ -2,6 +2,7 @@
 
 #include "ControlProxy.h"
 #include "app/ControlBus.h"
+#include "platform/linux/X11Desktop.h"
 #include "platform/linux/XdgAutostartEntry.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QJsonObject>
 
 namespace Tavelin::Ctl {
@@ -94,11 +96,39 @@ QString shortcutText(const QVariantMap &properties)
     return QStringLiteral("off (%1)").arg(properties.value(QStringLiteral("ShortcutProblem")).toString());
 }
 
-void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtLogin)
+// Which tray shows the status item: a StatusNotifierItem host (KDE, GNOME with the AppIndicator
+// extension), an XEmbed tray, or none.
+QString trayHost(const QDBusConnection &bus)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    request << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> registered = bus.call(request, QDBus::Block, AnswerTimeoutMs);
+    if (registered.isValid() && registered.value().variant().toBool())
+        return QStringLiteral("statusNotifier");
+    if (X11Desktop::hasSystemTray())
+        return QStringLiteral("xembed");
+    return QStringLiteral("none");
+}
+
+QString trayText(const QString &host)
+{
+    if (host == u"statusNotifier")
+        return QStringLiteral("StatusNotifierItem host");
+    if (host == u"xembed")
+        return QStringLiteral("XEmbed system tray");
+    return QStringLiteral("none (on GNOME, install and enable gnome-shell-extension-appindicator; "
+                          "\"Quit Tavelin\" is in the card's Options menu)");
+}
+
+void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtLogin, const QString &tray)
 {
     if (call.json) {
         // The bus names its properties in UpperCamelCase; the JSON keys follow the preferences.
-        QJsonObject status{{QStringLiteral("running"), true}, {QStringLiteral("launchAtLogin"), launchAtLogin}};
+        QJsonObject status{{QStringLiteral("running"), true},
+                           {QStringLiteral("launchAtLogin"), launchAtLogin},
+                           {QStringLiteral("tray"), tray}};
         for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
             QString key = property.key();
             key[0] = key[0].toLower();
@@ -112,7 +142,8 @@ void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtL
              << "card: " << (expanded ? "open" : "closed") << ", page "
              << properties.value(QStringLiteral("Selected")).toString() << '\n'
              << "shortcut: " << shortcutText(properties) << '\n'
-             << "start at login: " << (launchAtLogin ? "on" : "off") << '\n';
+             << "start at login: " << (launchAtLogin ? "on" : "off") << '\n'
+             << "tray: " << trayText(tray) << '\n';
 }
 
 int statusCommand(Invocation &call)
@@ -136,7 +167,7 @@ int statusCommand(Invocation &call)
         return Failure;
     }
     const XdgAutostartEntry autostart(QCoreApplication::applicationDirPath() + QStringLiteral("/tavelin"));
-    printStatus(call, reply.value(), autostart.isEnabled());
+    printStatus(call, reply.value(), autostart.isEnabled(), trayHost(*bus));
     return Success;
 }
 

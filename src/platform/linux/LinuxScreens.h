@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Screens.h"
-#include "platform/linux/X11PointerQuery.h"
 
 #include <QRect>
 
@@ -24,7 +23,6 @@ public:
     double statusBarThickness() const override { return m_statusBarThickness; }
     // The reserved strip, else the tallest panel docked along the top edge, else the default.
     double menuBarStripHeight() const override;
-    QPointF pointerLocation() const override;
 
     // Screen coordinates to Qt desktop coordinates, and back.
     QRect toDesktop(const QRectF &frame) const;
@@ -34,10 +32,8 @@ private:
     void reload();
     void watch(QScreen *screen);
 
-    mutable X11PointerQuery m_pointer;
     QList<ScreenDescription> m_screens;
     int m_mainIndex = -1;
-    double m_devicePixelRatio = 1;
     double m_primaryHeight = 0;
     double m_statusBarThickness = 32;
 };
