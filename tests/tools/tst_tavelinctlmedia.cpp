@@ -5,13 +5,16 @@
 #include "media/UniversalMedia.h"
 #include "platform/linux/DesktopEntryNames.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
@@ -25,7 +28,28 @@ struct Output
     int exitCode = -1;
     QString out;
     QString err;
+    bool crashed = false;
 };
+
+// A cover as players leave it on disk: a large photo-like JPEG, a little under the 3 MB that
+// is read, so that decoding it takes a while.
+QByteArray largeCover()
+{
+    QImage image(2600, 2600, QImage::Format_RGB32);
+    quint32 noise = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            line[x] = qRgb((x / 9) & 0xff, (y / 7) & 0xff, int(noise >> 28) * 8 + 64);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
 
 } // namespace
 
@@ -46,7 +70,7 @@ private:
         if (!process.waitForFinished(30000))
             return {};
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardError()), process.exitStatus() != QProcess::NormalExit};
     }
 
     std::unique_ptr<TestMprisPlayerProcess> player(const QString &name, const QString &desktopEntry, const QString &title)
@@ -134,6 +158,33 @@ private Q_SLOTS:
         const Output sent = tavelinctl({QStringLiteral("send"), QStringLiteral("play-pause")});
         QCOMPARE(sent.out.trimmed(), QStringLiteral("sent to First Player"));
         QVERIFY(only->waitForCall(QStringLiteral("PlayPause")));
+    }
+
+    void nowPlayingWithArtworkEndsCleanly()
+    {
+        // The cover is still being decoded when the command has printed and returns.
+        QFile cover(m_data.filePath(QStringLiteral("cover.jpg")));
+        QVERIFY(cover.open(QIODevice::WriteOnly));
+        const QByteArray bytes = largeCover();
+        QVERIFY(bytes.size() < 3'000'000);
+        QVERIFY(cover.write(bytes) == bytes.size());
+        cover.close();
+        auto covered = std::make_unique<TestMprisPlayerProcess>();
+        QVERIFY(covered->start(QStringLiteral("ctlcovered"), QStringLiteral("org.example.First")));
+        QVERIFY(covered->command(QStringLiteral("track Covered\tBand\t240\t%1")
+                                     .arg(QUrl::fromLocalFile(cover.fileName()).toString())));
+        QVERIFY(covered->command(QStringLiteral("play")));
+
+        for (int run = 0; run < 30; ++run) {
+            const Output shown = tavelinctl({QStringLiteral("now-playing")});
+            const QString said = QStringLiteral("run %1: exit %2%3\n%4%5")
+                                     .arg(run)
+                                     .arg(shown.exitCode)
+                                     .arg(shown.crashed ? QStringLiteral(" (crashed)") : QString(), shown.out, shown.err);
+            QVERIFY2(!shown.crashed && shown.exitCode == 0, qPrintable(said));
+            QVERIFY2(shown.out.contains(QStringLiteral("artwork %1 bytes").arg(bytes.size())), qPrintable(said));
+            QVERIFY2(!shown.err.contains(QLatin1String("QMutex")), qPrintable(said));
+        }
     }
 
     void instanceNameFindsItsDesktopEntry()
