@@ -6,8 +6,13 @@
 #include "platform/linux/DesktopEntryNames.h"
 
 #include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +54,27 @@ QByteArray largeCover()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
     return bytes;
+}
+
+// The position in "… 12.3 of 240.0 s …".
+std::optional<double> printedPosition(const QString &text)
+{
+    static const QRegularExpression position(QStringLiteral("  ([0-9.]+) of [0-9.]+ s"));
+    const QRegularExpressionMatch match = position.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+// Where the player says it is, in seconds.
+double playerPosition(const QString &name)
+{
+    const QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.") + name, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Position");
+    const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get);
+    return reply.isValid() ? double(reply.value().variant().toLongLong()) / 1e6 : -1;
 }
 
 } // namespace
@@ -185,6 +211,37 @@ private Q_SLOTS:
             QVERIFY2(shown.out.contains(QStringLiteral("artwork %1 bytes").arg(bytes.size())), qPrintable(said));
             QVERIFY2(!shown.err.contains(QLatin1String("QMutex")), qPrintable(said));
         }
+    }
+
+    void nowPlayingGivesThePositionNow()
+    {
+        // A fast player makes every millisecond since the app's last line a second of music.
+        auto fast = player(QStringLiteral("ctlfast"), QStringLiteral("org.example.First"), QStringLiteral("Fast"));
+        QVERIFY(fast && fast->command(QStringLiteral("track Fast\tBand\t10000000")));
+        FakePlatform platform;
+        PlatformContext context = platform.context();
+        context.resourceDirectory = qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/share/tavelin");
+        UniversalMedia app(context, nullptr);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(app.connected(), SlowProcessTimeout);
+        QVERIFY(fast->command(QStringLiteral("seek 5000")));
+        QVERIFY(fast->command(QStringLiteral("rate 1000")));
+        QVERIFY(fast->command(QStringLiteral("play")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.snapshot() && app.snapshot()->playing && app.snapshot()->rate == 1000,
+                                 SlowProcessTimeout);
+
+        // Nothing changes while the command runs: its answer is the app's last line, carried on.
+        const double before = playerPosition(QStringLiteral("ctlfast"));
+        const Output shown = tavelinctl({QStringLiteral("now-playing")});
+        const double after = playerPosition(QStringLiteral("ctlfast"));
+        QCOMPARE(shown.exitCode, 0);
+        const std::optional<double> printed = printedPosition(shown.out);
+        QVERIFY2(printed, qPrintable(shown.out));
+        // Reading the player's position takes a moment, a few seconds at this rate.
+        constexpr double Slack = 20;
+        QVERIFY2(*printed > before + Slack && *printed < after + Slack,
+                 qPrintable(QStringLiteral("printed %1, player %2 before and %3 after").arg(*printed).arg(before).arg(after)));
+        app.stop();
     }
 
     void instanceNameFindsItsDesktopEntry()

@@ -193,7 +193,7 @@ void MusicPageTest::position()
     QFETCH(double, position);
     MediaSnapshot snapshot = track(playing, duration, elapsed);
     snapshot.rate = rate;
-    const double shown = playbackPosition(snapshot, Stamp.addMSecs(qint64(secondsLater * 1000)));
+    const double shown = snapshot.position(Stamp.addMSecs(qint64(secondsLater * 1000)));
     QVERIFY(std::isfinite(shown));
     QCOMPARE(shown, position);
 }
