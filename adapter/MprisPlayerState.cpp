@@ -4,6 +4,8 @@
 #include <QDBusObjectPath>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace Tavelin::Adapter {
 
 namespace {
@@ -80,17 +82,18 @@ void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint
 
 const MprisPlayerState *MprisPlayerState::shown(const QList<const MprisPlayerState *> &players)
 {
-    const MprisPlayerState *playing = nullptr;
-    const MprisPlayerState *paused = nullptr;
+    // A pause leaves the player in front: the user's next press resumes what they saw.
+    const auto recency = [](const MprisPlayerState *player) {
+        return std::pair(player->playingSince, player->pausedSince);
+    };
+    const MprisPlayerState *chosen = nullptr;
     for (const MprisPlayerState *player : players) {
-        if (player->title.isEmpty())
+        if (player->title.isEmpty() || !(player->isPlaying() || player->isPaused()))
             continue;
-        if (player->isPlaying() && (!playing || player->playingSince > playing->playingSince))
-            playing = player;
-        else if (player->isPaused() && (!paused || player->pausedSince > paused->pausedSince))
-            paused = player;
+        if (!chosen || recency(player) > recency(chosen))
+            chosen = player;
     }
-    return playing ? playing : paused;
+    return chosen;
 }
 
 } // namespace Tavelin::Adapter

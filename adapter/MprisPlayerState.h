@@ -35,8 +35,10 @@ struct MprisPlayerState
     // Takes the properties of org.mpris.MediaPlayer2.Player (all or the changed ones).
     void applyPlayerProperties(const QVariantMap &properties, qint64 readAt);
 
-    // The player a desktop media widget shows: the one that most recently started playing;
-    // when none plays, the one paused most recently. Players without a title never show.
+    // The now-playing player: the one that most recently began playing, still while it is
+    // paused, until another begins; when it stops or quits, the one that began before it.
+    // Players never seen playing come after those, the one paused most recently first.
+    // Stopped players and players without a title never show.
     static const MprisPlayerState *shown(const QList<const MprisPlayerState *> &players);
 };
 

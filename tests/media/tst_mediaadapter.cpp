@@ -193,15 +193,20 @@ void MediaAdapterTest::newestPlayingPlayerIsShown()
 
     QVERIFY(b->command(QStringLiteral("play")));
     QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
-    // A started later than B played: B still started most recently, so it pauses into A.
-    QVERIFY(b->command(QStringLiteral("pause")));
-    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), true));
-    // Nothing plays: the one paused most recently.
-    QVERIFY(a->command(QStringLiteral("pause")));
-    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), false));
-    QVERIFY(b->command(QStringLiteral("play")));
+    // B began last: paused, it stays in front while A plays on behind it.
     QVERIFY(b->command(QStringLiteral("pause")));
     QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), false));
+    QVERIFY(b->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
+    // A beginning again takes over, and keeps it paused.
+    QVERIFY(a->command(QStringLiteral("pause")));
+    QVERIFY(a->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), true));
+    QVERIFY(a->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), false));
+    // Quitting hands over to the one that began before it.
+    a->quit();
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
 }
 
 void MediaAdapterTest::changesWithinTheDebounceMakeOneLine()
@@ -313,8 +318,10 @@ void MediaAdapterTest::shownPlayer_data()
     QTest::addColumn<QStringList>("players");
     QTest::addColumn<int>("shown");
     QTest::newRow("latest start wins") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Playing 3 0 t")} << 1;
-    QTest::newRow("playing beats later pause") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 0 5 t")} << 0;
-    QTest::newRow("latest pause when none plays") << QStringList{QStringLiteral("Paused 1 4 t"), QStringLiteral("Paused 2 3 t")} << 0;
+    QTest::newRow("paused after the latest start stays") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 3 5 t")} << 1;
+    QTest::newRow("playing beats one never seen playing") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 0 5 t")} << 0;
+    QTest::newRow("never seen playing: latest pause") << QStringList{QStringLiteral("Paused 0 4 t"), QStringLiteral("Paused 0 3 t")} << 0;
+    QTest::newRow("stopped hands back") << QStringList{QStringLiteral("Paused 2 4 t"), QStringLiteral("Stopped 9 9 t")} << 0;
     QTest::newRow("stopped never shows") << QStringList{QStringLiteral("Stopped 9 9 t")} << -1;
     QTest::newRow("untitled never shows") << QStringList{QStringLiteral("Playing 9 0 -"), QStringLiteral("Paused 0 1 t")} << 1;
     QTest::newRow("none") << QStringList() << -1;
