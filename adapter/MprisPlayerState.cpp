@@ -73,6 +73,12 @@ void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint
     const auto playbackRate = properties.constFind(QStringLiteral("Rate"));
     if (playbackRate != properties.constEnd())
         rate = playbackRate->toDouble();
+    const auto next = properties.constFind(QStringLiteral("CanGoNext"));
+    if (next != properties.constEnd() && next->metaType().id() == QMetaType::Bool)
+        canGoNext = next->toBool();
+    const auto previous = properties.constFind(QStringLiteral("CanGoPrevious"));
+    if (previous != properties.constEnd() && previous->metaType().id() == QMetaType::Bool)
+        canGoPrevious = previous->toBool();
     const auto position = properties.constFind(QStringLiteral("Position"));
     if (position != properties.constEnd()) {
         positionMicroseconds = microseconds(*position);

@@ -22,6 +22,9 @@ struct MprisPlayerState
     qint64 positionMicroseconds = 0;
     // Wall time (ms since 1970) at which positionMicroseconds was read.
     qint64 positionReadAt = 0;
+    // Whether Next and Previous would do anything; players that do not say allow both.
+    bool canGoNext = true;
+    bool canGoPrevious = true;
     // Order of the last start of playback and of the last pause; 0 for never.
     quint64 playingSince = 0;
     quint64 pausedSince = 0;

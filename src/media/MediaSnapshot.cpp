@@ -82,6 +82,9 @@ std::optional<MediaSnapshot> MediaSnapshot::parse(QByteArrayView line, const QDa
     const std::optional<QString> timestamp = stringField(fields, QLatin1String("timestamp"));
     snapshot.timestamp = (timestamp ? parseTimestamp(*timestamp) : std::nullopt).value_or(now);
     snapshot.rate = rateOf(fields);
+    // Beyond the stream's usual fields: what the player allows. Unsaid means allowed.
+    snapshot.canGoNext = fields.value(QLatin1String("canGoNext")).toBool(true);
+    snapshot.canGoPrevious = fields.value(QLatin1String("canGoPrevious")).toBool(true);
     return snapshot;
 }
 

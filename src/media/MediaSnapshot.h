@@ -22,6 +22,9 @@ struct MediaSnapshot
     double elapsed = 0;
     QDateTime timestamp;
     double rate = 1;
+    // Whether the player would act on Next and Previous.
+    bool canGoNext = true;
+    bool canGoPrevious = true;
 
     bool operator==(const MediaSnapshot &) const = default;
 

@@ -5,6 +5,7 @@
 #include "media/AdapterLocation.h"
 #include "media/MediaSnapshot.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void streamFollowsOnePlayer();
     void newestPlayingPlayerIsShown();
     void changesWithinTheDebounceMakeOneLine();
+    void skipPermissionsReachTheLine();
+    void flickeringPermissionDoesNotFlood();
     void sendReachesTheShownPlayer_data();
     void sendReachesTheShownPlayer();
     void sendWithoutAStreamJudgesByState();
@@ -226,6 +229,57 @@ void MediaAdapterTest::changesWithinTheDebounceMakeOneLine()
     QVERIFY(landed);
     QCOMPARE(landed->value(QLatin1String("title")).toString(), QStringLiteral("Landed"));
     QCOMPARE(stream.linesWithin(400), 0);
+}
+
+void MediaAdapterTest::skipPermissionsReachTheLine()
+{
+    auto player = startPlayer(QStringLiteral("single"));
+    QVERIFY(player);
+    Stream stream;
+    QVERIFY(player->command(trackCommand(QStringLiteral("Only"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+    const auto allowed = stream.waitForTitle(QStringLiteral("Only"), true);
+    QVERIFY(allowed);
+    QCOMPARE(allowed->value(QLatin1String("canGoNext")), QJsonValue(true));
+    QCOMPARE(allowed->value(QLatin1String("canGoPrevious")), QJsonValue(true));
+
+    QVERIFY(player->command(QStringLiteral("can-next 0")));
+    QVERIFY(player->command(QStringLiteral("can-previous 0")));
+    const auto refused = stream.waitFor([](const QJsonObject &payload) {
+        return payload.value(QLatin1String("canGoNext")) == QJsonValue(false)
+               && payload.value(QLatin1String("canGoPrevious")) == QJsonValue(false);
+    });
+    QVERIFY(refused);
+    const std::optional<MediaSnapshot> snapshot = MediaSnapshot::parse(QJsonDocument(stream.lastEnvelope).toJson(), QDateTime());
+    QVERIFY(snapshot && !snapshot->canGoNext && !snapshot->canGoPrevious);
+}
+
+void MediaAdapterTest::flickeringPermissionDoesNotFlood()
+{
+    auto player = startPlayer(QStringLiteral("flicker"));
+    QVERIFY(player);
+    Stream stream;
+    QVERIFY(player->command(trackCommand(QStringLiteral("Flicker"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Flicker"), true));
+
+    // CanGoNext flips as fast as the player can be told; the stream still writes at most one
+    // line per debounce interval and ends on the last value.
+    QElapsedTimer flipping;
+    flipping.start();
+    constexpr int Flips = 301;
+    for (int flip = 0; flip < Flips; ++flip)
+        QVERIFY(player->command(flip % 2 == 0 ? QStringLiteral("can-next 0") : QStringLiteral("can-next 1")));
+    QVERIFY(player->command(trackCommand(QStringLiteral("Landed"))));
+    int lines = 0;
+    const auto landed = stream.waitFor([&lines](const QJsonObject &payload) {
+        ++lines;
+        return payload.value(QLatin1String("title")).toString() == QLatin1String("Landed");
+    });
+    QVERIFY(landed);
+    QCOMPARE(landed->value(QLatin1String("canGoNext")), QJsonValue(false));
+    const qint64 mostLines = flipping.elapsed() / 150 + 3;
+    QVERIFY2(lines <= mostLines, qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines).arg(flipping.elapsed())));
 }
 
 void MediaAdapterTest::sendReachesTheShownPlayer_data()

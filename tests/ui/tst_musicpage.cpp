@@ -125,6 +125,8 @@ private Q_SLOTS:
 
     void withoutSnapshotShowsPlaceholders();
     void trackShowsItsDetails();
+    void skipButtonsFollowThePlayer_data();
+    void skipButtonsFollowThePlayer();
     void progressOnlyWithAPositiveDuration_data();
     void progressOnlyWithAPositiveDuration();
     void progressTicksOnlyWhilePlayingOnScreen();
@@ -234,6 +236,39 @@ void MusicPageTest::trackShowsItsDetails()
     card.show(track(false));
     QCOMPARE(card.transport(QStringLiteral("Play"))->symbol(), QStringLiteral("play.fill"));
     QVERIFY(!card.page()->visual()->frame().playing);
+}
+
+void MusicPageTest::skipButtonsFollowThePlayer_data()
+{
+    QTest::addColumn<bool>("canGoPrevious");
+    QTest::addColumn<bool>("canGoNext");
+    QTest::newRow("both") << true << true;
+    QTest::newRow("no next") << true << false;
+    QTest::newRow("no previous") << false << true;
+    QTest::newRow("neither") << false << false;
+}
+
+void MusicPageTest::skipButtonsFollowThePlayer()
+{
+    QFETCH(bool, canGoPrevious);
+    QFETCH(bool, canGoNext);
+    MusicCard card;
+    MediaSnapshot snapshot = track(true);
+    snapshot.canGoPrevious = canGoPrevious;
+    snapshot.canGoNext = canGoNext;
+    card.show(snapshot);
+    QCOMPARE(card.transport(QStringLiteral("Previous track"))->isEnabled(), canGoPrevious);
+    QCOMPARE(card.transport(QStringLiteral("Next track"))->isEnabled(), canGoNext);
+    QVERIFY(card.transport(QStringLiteral("Pause"))->isEnabled());
+    QCOMPARE(card.click(QStringLiteral("Next track")), canGoNext);
+
+    // A player that flips its answer on every line: the buttons follow, nothing else moves.
+    for (int flip = 0; flip < 200; ++flip) {
+        snapshot.canGoNext = flip % 2 == 0;
+        card.show(snapshot);
+        QCOMPARE(card.transport(QStringLiteral("Next track"))->isEnabled(), snapshot.canGoNext);
+    }
+    QVERIFY(card.label(QStringLiteral("Song")));
 }
 
 void MusicPageTest::progressOnlyWithAPositiveDuration_data()
