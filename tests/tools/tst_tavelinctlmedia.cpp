@@ -182,7 +182,7 @@ private Q_SLOTS:
         QVERIFY2(shown.out.startsWith(QLatin1String("Alone")), qPrintable(shown.out));
         QVERIFY2(shown.err.contains(QLatin1String("Tavelin is not following the players")), qPrintable(shown.err));
         const Output sent = tavelinctl({QStringLiteral("send"), QStringLiteral("play-pause")});
-        QCOMPARE(sent.out.trimmed(), QStringLiteral("sent to First Player"));
+        QVERIFY2(sent.out.trimmed() == QLatin1String("sent to First Player"), qPrintable(sent.out + sent.err));
         QVERIFY(only->waitForCall(QStringLiteral("PlayPause")));
     }
 
