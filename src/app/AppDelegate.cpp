@@ -163,8 +163,9 @@ void AppDelegate::open()
 void AppDelegate::openPage(const QString &page)
 {
     if (!page.isEmpty()) {
+        // A name the card does not know shows the Focus page, and is then called that.
         m_model->setManualSelection(true);
-        m_model->setSelected(page);
+        m_model->setSelected(Pages::match(page).value_or(Pages::Focus));
     }
     open();
 }

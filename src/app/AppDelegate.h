@@ -35,9 +35,9 @@ public:
     // Menu actions.
     void open();
     void quit();
-    // From the control interface and the keyboard shortcut. A non-empty page is chosen as if
-    // from the header (automatic selection pauses until the card closes); an empty one keeps
-    // the current page.
+    // From the control interface and the keyboard shortcut. A non-empty page, matched without
+    // regard to case, is chosen as if from the header (automatic selection pauses until the card
+    // closes); an unknown one chooses Focus; an empty one keeps the current page.
     void openPage(const QString &page);
     void close();
     void toggle();
