@@ -167,6 +167,36 @@ private Q_SLOTS:
         }
     }
 
+    void aMenuClosedBesideTheCardLeavesItOpen()
+    {
+        for (const bool modal : {false, true}) {
+            Rig rig(m_sleeps);
+            rig.model.setExpanded(true);
+            rig.pointAt(720, 100); // in the card
+            rig.platform.clock.advance(0.1);
+            // A submenu beside the card: the pointer goes there, and the choice closes the menu.
+            if (modal)
+                rig.interaction.modal = true;
+            else
+                Q_EMIT rig.interaction.menuTrackingBegan();
+            rig.pointAt(1200, 100);
+            rig.platform.clock.advance(0.2);
+            if (modal)
+                rig.interaction.modal = false;
+            else
+                Q_EMIT rig.interaction.menuTrackingEnded();
+            rig.platform.clock.advance(2);
+            QCOMPARE(rig.model.expanded(), true);
+
+            // Back in the card and out again: the close delay runs as usual.
+            rig.pointAt(720, 100);
+            rig.platform.clock.advance(0.1);
+            rig.pointAt(1200, 100);
+            rig.platform.clock.advance(0.45);
+            QCOMPARE(rig.model.expanded(), false);
+        }
+    }
+
     void onlyTheScreenAtTheOriginCounts()
     {
         Rig rig(m_sleeps);
