@@ -139,6 +139,8 @@ void AppDelegate::createStatusItem()
 {
     m_status = m_platform.context().statusBar->createItem(StatusBar::SquareLength);
     m_status->setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+    // The item's own click opens the card; its menu is on the secondary click.
+    connect(m_status.get(), &StatusItem::activated, this, &AppDelegate::open);
     QPointer<AppDelegate> self(this);
     m_status->setMenu({
         {QStringLiteral("Open Tavelin"), {}, [self] {
