@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11PanelFocus.h"
 #include "platform/linux/X11PanelSurface.h"
 #include "platform/linux/XInputMotionMonitor.h"
 #include "ui/NotchPanel.h"
@@ -97,11 +98,19 @@ void AppDelegate::createPanel()
     X11PanelSurface::prepareWindow(m_panel);
     m_surface = new X11PanelSurface(m_panel);
     m_surface->setIgnoresMouseEvents(true);
+    m_focus = new X11PanelFocus(m_panel, this);
+    connect(m_model, &Model::expandedChanged, this, &AppDelegate::followExpansion);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
         m_surface->setHitRegion(region);
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
+}
+
+void AppDelegate::followExpansion(bool expanded)
+{
+    if (!expanded)
+        m_focus->giveBack();
 }
 
 void AppDelegate::applyTransparency()
@@ -158,8 +167,11 @@ void AppDelegate::createStatusItem()
 void AppDelegate::open()
 {
     m_model->setExpanded(true);
-    if (m_panel)
-        m_panel->raise();
+    if (!m_panel)
+        return;
+    m_panel->raise();
+    m_view->focusFirstControl();
+    m_focus->take();
 }
 
 void AppDelegate::openPage(const QString &page)
