@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11PanelFocus.h"
 #include "platform/linux/X11PanelSurface.h"
 #include "ui/NotchPanel.h"
 #include "ui/NotchView.h"
@@ -95,11 +96,19 @@ void AppDelegate::createPanel()
     X11PanelSurface::prepareWindow(m_panel);
     m_surface = new X11PanelSurface(m_panel);
     m_surface->setIgnoresMouseEvents(true);
+    m_focus = new X11PanelFocus(m_panel, this);
+    connect(m_model, &Model::expandedChanged, this, &AppDelegate::followExpansion);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
         m_surface->setInputRegion(region);
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
+}
+
+void AppDelegate::followExpansion(bool expanded)
+{
+    if (!expanded)
+        m_focus->giveBack();
 }
 
 void AppDelegate::applyTransparency()
@@ -137,6 +146,8 @@ void AppDelegate::createStatusItem()
 {
     m_status = m_platform.context().statusBar->createItem(StatusBar::SquareLength);
     m_status->setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+    // The item's own click opens the card; its menu is on the secondary click.
+    connect(m_status.get(), &StatusItem::activated, this, &AppDelegate::open);
     QPointer<AppDelegate> self(this);
     m_status->setMenu({
         {QStringLiteral("Open Tavelin"), {}, [self] {
@@ -154,15 +165,19 @@ void AppDelegate::createStatusItem()
 void AppDelegate::open()
 {
     m_model->setExpanded(true);
-    if (m_panel)
-        m_panel->raise();
+    if (!m_panel)
+        return;
+    m_panel->raise();
+    m_view->focusFirstControl();
+    m_focus->take();
 }
 
 void AppDelegate::openPage(const QString &page)
 {
     if (!page.isEmpty()) {
+        // A name the card does not know shows the Focus page, and is then called that.
         m_model->setManualSelection(true);
-        m_model->setSelected(page);
+        m_model->setSelected(Pages::match(page).value_or(Pages::Focus));
     }
     open();
 }

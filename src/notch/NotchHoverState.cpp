@@ -15,9 +15,14 @@ bool hasElapsed(double since, double now, double delay)
 NotchHoverState::Action NotchHoverState::step(bool expanded, bool inside, bool blocked, double now)
 {
     if (blocked) {
-        // Both delays start from zero once the menu or modal window is gone.
+        // Both delays start from zero once the menu or modal window is gone. The card's menus
+        // and dialogs belong to it, wherever they lie: one closed with the pointer beside the
+        // card (a choice in a submenu) must not close the card, so it stays until the pointer
+        // has been in it again.
         enteredAt.reset();
         leftAt.reset();
+        if (expanded)
+            hasEnteredExpanded = false;
         return Action::None;
     }
 

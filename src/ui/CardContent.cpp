@@ -1,5 +1,6 @@
 #include "ui/CardContent.h"
 
+#include "ui/CardFocusFrame.h"
 #include "ui/PageArea.h"
 #include "ui/pages/CardFooter.h"
 #include "ui/pages/CardHeader.h"
@@ -22,6 +23,7 @@ CardContent::CardContent(const CardContext &context, QWidget *parent)
     column->addWidget(m_pages);
     column->addWidget(m_footer);
     column->addStretch();
+    m_focusFrame = new CardFocusFrame(this);
 }
 
 } // namespace Tavelin

@@ -41,9 +41,7 @@ PageArea::PageArea(const CardContext &context, QWidget *parent)
 
 QString PageArea::pageFor(const QString &selected)
 {
-    static const QStringList ownPages = {Pages::Music,  Pages::Shelf,    Pages::Projects, Pages::Bar,
-                                         Pages::Themes, Pages::Settings, Pages::Home};
-    return ownPages.contains(selected) ? selected : Pages::Focus;
+    return Pages::shown(selected);
 }
 
 QWidget *PageArea::build(const QString &page)

@@ -129,13 +129,21 @@ private Q_SLOTS:
         rig.platform.clock.advance(0.05);
         QCOMPARE(rig.model.expanded(), true);
 
-        // Open, the card neither closes while blocked nor before the close delay after it.
+        // Open, the card does not close while blocked, nor when the menu or window closes with the
+        // pointer beside the card (a choice in a submenu): it belongs to the card wherever it lies.
         rig.platform.clock.advance(0.1);
         block(rig, true);
         rig.panel.leave();
         rig.platform.clock.advance(1);
         QCOMPARE(rig.model.expanded(), true);
         block(rig, false);
+        rig.platform.clock.advance(2);
+        QCOMPARE(rig.model.expanded(), true);
+
+        // Back in the card and out again: the close delay runs as usual.
+        rig.panel.enter();
+        rig.platform.clock.advance(0.1);
+        rig.panel.leave();
         rig.platform.clock.advance(0.35);
         QCOMPARE(rig.model.expanded(), true);
         rig.platform.clock.advance(0.05);

@@ -2,6 +2,7 @@
 
 #include "ControlProxy.h"
 #include "app/ControlBus.h"
+#include "core/ModuleDefinition.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/XdgAutostartEntry.h"
 
@@ -52,18 +53,41 @@ int finish(Invocation &call, QDBusPendingReply<> reply)
     return Failure;
 }
 
+// A name as typed, short enough for one line of a message and with nothing that moves the
+// terminal's cursor.
+QString quoted(const QString &name)
+{
+    constexpr qsizetype Shown = 40;
+    QString shown;
+    for (const char32_t c : name.left(Shown).toUcs4())
+        shown.append(QChar::isPrint(c) ? QString::fromUcs4(&c, 1) : QString(QChar::ReplacementCharacter));
+    if (name.size() > Shown)
+        shown.append(u'…');
+    return u'\'' + shown + u'\'';
+}
+
 int openCommand(Invocation &call)
 {
     if (call.arguments.size() > 1) {
         call.err << "usage: tavelinctl open [PAGE]\n";
         return UsageError;
     }
+    QString page = call.arguments.value(0);
+    if (!page.isEmpty()) {
+        const std::optional<QString> known = Pages::match(page);
+        if (!known) {
+            call.err << "tavelinctl: there is no page " << quoted(page) << "; the pages are "
+                     << Pages::all().join(QStringLiteral(", ")) << '\n';
+            return UsageError;
+        }
+        page = *known;
+    }
     const std::optional<QDBusConnection> bus = runningApp(call);
     if (!bus)
         return Failure;
     ControlProxy app(ServiceName, ObjectPath, *bus);
     app.setTimeout(AnswerTimeoutMs);
-    return finish(call, app.Open(call.arguments.value(0)));
+    return finish(call, app.Open(page));
 }
 
 int closeCommand(Invocation &call)
@@ -176,7 +200,7 @@ int statusCommand(Invocation &call)
 QList<Command> controlCommands()
 {
     return {
-        {QStringLiteral("open"), QStringLiteral("open [PAGE]              open the card of the running Tavelin, on PAGE if given"),
+        {QStringLiteral("open"), QStringLiteral("open [PAGE]              open the card of the running Tavelin, on PAGE if given (any case)"),
          openCommand},
         {QStringLiteral("close"), QStringLiteral("close                    close the card"), closeCommand},
         {QStringLiteral("toggle"), QStringLiteral("toggle                   open the card, or close it when open"), toggleCommand},
