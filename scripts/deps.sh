@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev libsqlite3-dev libcanberra-dev libatspi2.0-dev libglib2.0-dev
-  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xinput-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
+  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # run: fonts, icons, sounds, perl for the media adapter
   fonts-material-design-icons-iconfont fonts-inter fonts-quicksand fonts-jetbrains-mono
   adwaita-icon-theme sound-theme-freedesktop libcanberra0 perl

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,7 @@ using namespace Tavelin::Testing;
 namespace {
 
 constexpr int PanelHeight = 48;
+const QString ClockTitle = QStringLiteral("Clock");
 
 TopPanelDesktop &desktop()
 {
@@ -101,6 +103,22 @@ private:
                 return std::all_of(wanted.cbegin(), wanted.cend(), [&](const QString &title) { return listed.contains(title); });
             },
             30000);
+    }
+
+    QStringList visibleWindows(const QString &namePattern) const
+    {
+        const std::optional<QString> found = desktop().run(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern});
+        return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+
+    // The panel's windows on screen: the panel, and its menus and calendar while they are open.
+    QStringList panelWindows() const
+    {
+        const std::optional<QString> found = desktop().run(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                        QStringLiteral("^xfce4-panel$")});
+        return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
     }
 
     void press(const QString &title)
@@ -210,6 +228,42 @@ private Q_SLOTS:
                                      .value_or(QString())
                                      .contains(QLatin1String("= 1")),
                                  10000);
+        QCOMPARE(m_overflow->error(), std::nullopt);
+    }
+
+    // The panel's launcher, applications menu and clock act on the pointer's button and report
+    // the accessible click done while ignoring it: they are clicked where they are, and only
+    // while nothing covers them there.
+    void panelControlsArePressedWithThePointer()
+    {
+        QFile::remove(desktop().launcherMark());
+        scanUntilListed({QStringLiteral("Marker Tool"), QStringLiteral("Applications"), ClockTitle});
+
+        QWidget cover;
+        cover.setWindowTitle(QStringLiteral("Cover"));
+        cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        cover.setGeometry(0, 0, 300, PanelHeight);
+        cover.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(QStringLiteral("^Cover$")).isEmpty(), 5000);
+        press(QStringLiteral("Marker Tool"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_overflow->error(),
+                                  std::optional(QStringLiteral("Could not open Marker Tool. Refresh controls or use its menu bar icon.")),
+                                  5000);
+        cover.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QStringLiteral("^Cover$")).isEmpty(), 5000);
+        QVERIFY2(!QFile::exists(desktop().launcherMark()), "a covered launcher was clicked");
+
+        scanUntilListed({QStringLiteral("Marker Tool")}); // the user refreshes
+        press(QStringLiteral("Marker Tool"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(desktop().launcherMark()), 10000);
+
+        for (const QString &title : {QStringLiteral("Applications"), ClockTitle}) {
+            const qsizetype before = panelWindows().size();
+            press(title);
+            QTRY_VERIFY2_WITH_TIMEOUT(panelWindows().size() > before, qPrintable(title + QStringLiteral(" did not open")), 10000);
+            QVERIFY(desktop().run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
+            QTRY_COMPARE_WITH_TIMEOUT(panelWindows().size(), before, 10000);
+        }
         QCOMPARE(m_overflow->error(), std::nullopt);
     }
 
