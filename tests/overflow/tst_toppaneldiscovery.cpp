@@ -167,23 +167,24 @@ private Q_SLOTS:
 
     void listsControlsAsToolkitsNestThem()
     {
-        const QStringList wanted{QStringLiteral("Marker Tool"), QStringLiteral("Back"), QStringLiteral("Forward"),
-                                 QStringLiteral("Play"), QStringLiteral("Stop"), QStringLiteral("Show Desktop"),
-                                 QStringLiteral("Weather Tray")};
+        const QStringList wanted{QStringLiteral("Marker Tool"), QStringLiteral("Applications"), ClockTitle,
+                                 QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Play"), QStringLiteral("Stop"),
+                                 QStringLiteral("Show Desktop"), QStringLiteral("Weather Tray")};
         scanUntilListed(wanted);
         // Names, not tooltips; in screen order, the tray's items after the placed controls;
         // nothing of this process.
-        QCOMPARE(titles(), wanted);
+        QCOMPARE(titles().join(u", "), wanted.join(u", "));
 
         const QList<OverflowItem> items = m_overflow->items();
         QCOMPARE(items.at(0).x, 0.0);                       // the launcher, four levels down
-        QCOMPARE(items.at(5).x, 1440.0 - PanelHeight);      // show desktop, at the panel's right end
-        QVERIFY2(items.at(1).x >= 600 && items.at(2).x > items.at(1).x && items.at(2).x < 760,
-                 qPrintable(QString::number(items.at(2).x))); // the GTK 3 tool bar's buttons
+        QVERIFY(items.at(1).x >= PanelHeight && items.at(2).x > items.at(1).x); // the menu and the clock beside it
+        QCOMPARE(items.at(7).x, 1440.0 - PanelHeight);      // show desktop, at the panel's right end
+        QVERIFY2(items.at(3).x >= 600 && items.at(4).x > items.at(3).x && items.at(4).x < 760,
+                 qPrintable(QString::number(items.at(4).x))); // the GTK 3 tool bar's buttons
         // GTK 4 reports positions in its window: at their true place on the screen.
-        QVERIFY2(items.at(3).x >= 1060 && items.at(4).x > items.at(3).x && items.at(4).x < 1060 + 200,
-                 qPrintable(QString::number(items.at(3).x)));
-        QCOMPARE(items.at(6).positionKnown, false);
+        QVERIFY2(items.at(5).x >= 1060 && items.at(6).x > items.at(5).x && items.at(6).x < 1060 + 200,
+                 qPrintable(QString::number(items.at(5).x)));
+        QCOMPARE(items.at(8).positionKnown, false);
         // Nothing asked of GTK 4 makes it complain.
         while (m_gtk4.process->canReadLine())
             m_gtk4.lines.append(QString::fromUtf8(m_gtk4.process->readLine()).trimmed());
@@ -260,8 +261,8 @@ private Q_SLOTS:
         for (const QString &title : {QStringLiteral("Applications"), ClockTitle}) {
             const qsizetype before = panelWindows().size();
             press(title);
-            QTRY_VERIFY2_WITH_TIMEOUT(panelWindows().size() > before, qPrintable(title + QStringLiteral(" did not open")), 10000);
-            QVERIFY(desktop().run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
+            QTRY_VERIFY2_WITH_TIMEOUT(panelWindows().size() > before, qPrintable(title), 10000);
+            press(title); // and closed again, as a second click does
             QTRY_COMPARE_WITH_TIMEOUT(panelWindows().size(), before, 10000);
         }
         QCOMPARE(m_overflow->error(), std::nullopt);

@@ -51,6 +51,8 @@ const char *const PanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
     <property name="plugin-5" type="string" value="applicationsmenu"/>
     <property name="plugin-6" type="string" value="clock">
       <property name="mode" type="uint" value="2"/>
+      <property name="digital-date-format" type="string" value="Clock"/>
+      <property name="digital-time-format" type="string" value="Clock"/>
     </property>
   </property>
 </channel>

@@ -17,7 +17,7 @@ namespace Tavelin::Testing {
 // screen (Xvfb, 1440 × 900), its own session bus with the accessibility bus switched on, the
 // xfconfd settings daemon, the xfwm4 window manager and xfce4-panel along the top edge with a
 // launcher ("Marker Tool", which creates the file launcherMark()), the applications menu, a
-// digital clock, the tray (a StatusNotifierItem host) and a "Show Desktop" button. Nothing of
+// digital clock (showing the word "Clock"), the tray (a StatusNotifierItem host) and a "Show Desktop" button. Nothing of
 // the test session is touched: programs run in
 // it through environment(), or in the calling process after useInThisProcess().
 // Everything it started is stopped when it is destroyed.

@@ -5,9 +5,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 namespace Tavelin {
 
@@ -55,14 +55,12 @@ const Pointer &pointer()
     return opened;
 }
 
-// The panel window that holds the point, if any.
-std::optional<X11Desktop::Window> panelAt(const QPoint &point)
+// Whether a panel window holds the point.
+bool panelAt(const QPoint &point)
 {
-    for (const X11Desktop::Window &window : X11Desktop::windows()) {
-        if (window.dock && window.frame.contains(point))
-            return window;
-    }
-    return std::nullopt;
+    const QList<X11Desktop::Window> windows = X11Desktop::windows();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [&](const X11Desktop::Window &window) { return window.dock && window.frame.contains(point); });
 }
 
 // The child of the root that holds the window: itself, or the frame a window manager put it in.
@@ -97,7 +95,7 @@ void fake(const Pointer &x, uint8_t type, uint8_t detail, const QPoint &point = 
 
 bool X11PointerPress::onPanel(const QRect &control)
 {
-    return control.isValid() && panelAt(control.center()).has_value();
+    return control.isValid() && panelAt(control.center());
 }
 
 bool X11PointerPress::click(const QRect &control)
@@ -106,12 +104,14 @@ bool X11PointerPress::click(const QRect &control)
     if (!x.connection || !control.isValid())
         return false;
     const QPoint centre = control.center();
-    const std::optional<X11Desktop::Window> panel = panelAt(centre);
-    if (!panel)
-        return false;
-    // Whatever lies above the panel there would take the click instead.
+    // The window that would take the click must be a panel (panels may overlap, a tool bar
+    // docked over a full-width panel); a menu or a window above the panel there is not.
     const xcb_window_t top = topLevelAt(x, centre);
-    if (top == XCB_WINDOW_NONE || top != topLevelOf(x, panel->id))
+    const QList<X11Desktop::Window> windows = X11Desktop::windows();
+    const bool onPanelThere = top != XCB_WINDOW_NONE && std::any_of(windows.cbegin(), windows.cend(), [&](const X11Desktop::Window &window) {
+        return window.dock && window.frame.contains(centre) && topLevelOf(x, window.id) == top;
+    });
+    if (!onPanelThere)
         return false;
     fake(x, XCB_MOTION_NOTIFY, 0, centre);
     fake(x, XCB_BUTTON_PRESS, XCB_BUTTON_INDEX_1);
