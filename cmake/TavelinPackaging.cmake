@@ -14,14 +14,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tavelin.org")
-# CPack puts the summary above this text itself, so the text starts with the long description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION " Tavelin is a thin black bar at the top centre of the screen that grows into a
- themed glass card when the pointer rests on it: what any MPRIS player is
- playing, with artwork and animated visuals; a focus timer; pinned Codex
- projects; a shelf for files; and other applications' panel controls.
- .
- It has a keyboard shortcut, a D-Bus control interface with the tavelinctl
- command, and can start at login.")
+# CPack puts the summary above this text and indents its lines itself (an empty line becomes
+# the " ." between paragraphs), so the text starts with the long description, unindented.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tavelin is a thin black bar at the top centre of the screen that grows into a
+themed glass card when the pointer rests on it: what any MPRIS player is
+playing, with artwork and animated visuals; a focus timer; pinned Codex
+projects; a shelf for files; and other applications' panel controls.
+
+It has a keyboard shortcut, a D-Bus control interface with the tavelinctl
+command, and can start at login.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "perl, fonts-inter, fonts-quicksand, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, libqt6svg6")

@@ -19,7 +19,7 @@ packages=(
   # a real top panel and toolkit applications for the desktop tests
   xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
   # desktop files and packaging: validators, and what CPack needs to compute dependencies
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file man-db
   # benchmarks and sanitizers
   playerctl libclang-rt-14-dev clang
   # covers are scaled row by row while they are decoded
