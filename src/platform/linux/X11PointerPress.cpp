@@ -83,7 +83,7 @@ xcb_window_t topLevelAt(const Pointer &x, const QPoint &point)
     auto reply = owned(xcb_translate_coordinates_reply(
         x.connection, xcb_translate_coordinates(x.connection, x.root, x.root, int16_t(point.x()), int16_t(point.y())),
         nullptr));
-    return reply ? reply->child : XCB_WINDOW_NONE;
+    return reply ? reply->child : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 void fake(const Pointer &x, uint8_t type, uint8_t detail, const QPoint &point = {})
