@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev libsqlite3-dev libcanberra-dev libatspi2.0-dev libglib2.0-dev
-  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xinput-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
+  libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # covers are scaled row by row while they are decoded
   libpng-dev
   # run: fonts, icons, sounds, perl for the media adapter
@@ -28,8 +28,8 @@ packages=(
 test_packages=(
   # a real top panel and toolkit applications for the desktop tests
   xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
-  # validators of the desktop files
-  desktop-file-utils appstream
+  # validators of the desktop files and the manual pages
+  desktop-file-utils appstream man-db
   # benchmarks and sanitizers
   playerctl libclang-rt-14-dev clang
 )

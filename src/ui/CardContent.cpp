@@ -21,8 +21,10 @@ CardContent::CardContent(const CardContext &context, QWidget *parent)
     column->setSpacing(int(Spacing));
     column->addWidget(m_header);
     column->addWidget(m_pages);
-    column->addWidget(m_footer);
+    // The footer keeps to the card's bottom edge when the card has room to spare (no camera
+    // housing to keep clear at its top).
     column->addStretch();
+    column->addWidget(m_footer);
     m_focusFrame = new CardFocusFrame(this);
 }
 

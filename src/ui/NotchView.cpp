@@ -207,7 +207,10 @@ void NotchView::updateEnvironment()
 
 QRect NotchView::contentRect() const
 {
-    const double top = m_model->compactHeight();
+    // Around a camera housing the card lies over the top panel and keeps the bar's height
+    // clear for the housing. Under a panel it starts below the panel's strip: nothing there
+    // to keep clear, and a bar's height left empty would be a band above the tabs.
+    const double top = m_model->nativeCameraWidth() > 0 ? m_model->compactHeight() : 0;
     const QSizeF card = NotchGeometry::CardSize;
     return QRectF((width() - card.width()) / 2, top, card.width(), card.height() - top).toAlignedRect();
 }

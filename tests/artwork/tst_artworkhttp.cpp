@@ -215,7 +215,7 @@ void TestArtworkHTTP::sendsUserAgentAndNoCookies()
     QCOMPARE(requests.size(), 2);
     for (const HttpsTestServer::Request &request : requests) {
         QCOMPARE(request.method, QByteArray("GET"));
-        QCOMPARE(request.headers.value("user-agent"), QByteArray("Tavelin/0.2.2 (macOS music artwork lookup)"));
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("Tavelin/" TAVELIN_VERSION " (Linux music artwork lookup)"));
         QVERIFY(!request.headers.contains("cookie"));
     }
 }

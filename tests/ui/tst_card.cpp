@@ -53,6 +53,32 @@ class CardTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Under a 48-pixel top panel the card starts below the panel, so the tabs sit right at its
+    // top; around a camera housing it covers the panel and keeps the bar's height clear first.
+    // The footer keeps to the card's bottom either way.
+    void headerAndFooterUnderAPanelAndAroundAHousing_data()
+    {
+        QTest::addColumn<double>("cameraWidth");
+        QTest::addColumn<double>("headerTop");
+        QTest::newRow("under a panel") << 0.0 << CardContent::TopInset;
+        QTest::newRow("around a camera housing") << 200.0 << 48 + CardContent::TopInset;
+    }
+
+    void headerAndFooterUnderAPanelAndAroundAHousing()
+    {
+        QFETCH(double, cameraWidth);
+        QFETCH(double, headerTop);
+        CardFixture card;
+        card.model->setCompactHeight(48);
+        card.model->setNativeCameraWidth(cameraWidth);
+        card.expand();
+        CardContent *content = card.view->content();
+        const QRect header(content->header()->mapTo(card.view.get(), QPoint()), content->header()->size());
+        const QRect footer(content->footer()->mapTo(card.view.get(), QPoint()), content->footer()->size());
+        QCOMPARE(header.top(), int(headerTop));
+        QCOMPARE(footer.bottom() + 1, int(NotchGeometry::CardSize.height() - CardContent::BottomInset));
+    }
+
     void darkFollowsThemeAndSystemScheme_data()
     {
         QTest::addColumn<QString>("theme");
