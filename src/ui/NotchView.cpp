@@ -44,6 +44,15 @@ QList<QUrl> fileUrls(const QMimeData *mime)
     return files;
 }
 
+// The stored tint as the glass shows it: within the gallery slider's range, whatever the
+// preferences file says.
+double shownTint(double stored)
+{
+    if (!std::isfinite(stored))
+        return 0.3;
+    return std::clamp(stored, 0.05, 0.8);
+}
+
 } // namespace
 
 NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget *parent)
@@ -162,9 +171,10 @@ NotchFrame NotchView::frame() const
         GlassSurface glass;
         glass.theme = frame.theme;
         glass.dark = frame.dark;
-        glass.tint = m_model->glassTint();
+        glass.tint = shownTint(m_model->glassTint());
         glass.animated = m_model->ambientMotion() && !(m_appearance && m_appearance->reduceMotion());
         glass.reduceTransparency = m_appearance && m_appearance->reduceTransparency();
+        glass.blurBehind = m_appearance && m_appearance->blursBehindWindows();
         frame.glass = glass;
         frame.glassTime = GlassSurface::glowTime(m_clock.now());
     }
