@@ -10,6 +10,7 @@
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/CardMenus.h"
 #include "ui/kit/FrameTimeline.h"
+#include "ui/kit/ShapeRevealEffect.h"
 #include "ui/kit/Spring.h"
 #include "ui/kit/ThemeTransition.h"
 #include "ui/pages/CardContext.h"
@@ -17,7 +18,6 @@
 #include "ui/visuals/CompactMusicBar.h"
 
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -234,20 +234,18 @@ void NotchView::updateContent()
 
     const bool settled = m_model->expanded() && progress >= 1;
     if (settled) {
-        if (m_contentFade) {
+        if (m_contentReveal) {
             m_content->setGraphicsEffect(nullptr);
-            m_contentFade = nullptr;
+            m_contentReveal = nullptr;
         }
-        m_content->clearMask();
     } else {
-        if (!m_contentFade) {
-            m_contentFade = new QGraphicsOpacityEffect(m_content);
-            m_content->setGraphicsEffect(m_contentFade);
+        if (!m_contentReveal) {
+            m_contentReveal = new ShapeRevealEffect(m_content);
+            m_content->setGraphicsEffect(m_contentReveal);
         }
-        m_contentFade->setOpacity(progress);
-        // While the card is smaller than its content, the content stays inside it.
-        const QRect card = frame().cardRect().toAlignedRect().translated(-place.topLeft());
-        m_content->setMask(QRegion(card));
+        m_contentReveal->setOpacity(progress);
+        // While the card is smaller than its content, the content stays inside its outline.
+        m_contentReveal->setShape(frame().cardPath().translated(-QPointF(place.topLeft())));
     }
     m_content->show();
 }
