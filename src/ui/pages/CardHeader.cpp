@@ -106,7 +106,7 @@ void CardHeader::buildMenu()
         m_appearance.insert(option, action);
     }
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Modules & settings…")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Modules && settings…")), &QAction::triggered, this,
             [this] { open(Pages::Settings); });
     connect(menu->addAction(QStringLiteral("Theme gallery…")), &QAction::triggered, this,
             [this] { open(Pages::Themes); });
