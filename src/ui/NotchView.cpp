@@ -232,20 +232,25 @@ void NotchView::updateContent()
     place.translate(0, int(std::lround(-8 * (1 - progress))));
     m_content->setGeometry(place);
 
+    // Nothing of the content shows outside the card's outline: not the music visual's glow in
+    // the open card, not the content while the card is still smaller than it.
+    const QPainterPath outline = frame().cardPath().translated(-QPointF(place.topLeft()));
     const bool settled = m_model->expanded() && progress >= 1;
     if (settled) {
         if (m_contentReveal) {
             m_content->setGraphicsEffect(nullptr);
             m_contentReveal = nullptr;
         }
+        // A mask costs nothing per frame; it is hard-edged, but only faint glows reach it.
+        m_content->setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
     } else {
+        m_content->clearMask();
         if (!m_contentReveal) {
             m_contentReveal = new ShapeRevealEffect(m_content);
             m_content->setGraphicsEffect(m_contentReveal);
         }
         m_contentReveal->setOpacity(progress);
-        // While the card is smaller than its content, the content stays inside its outline.
-        m_contentReveal->setShape(frame().cardPath().translated(-QPointF(place.topLeft())));
+        m_contentReveal->setShape(outline);
     }
     m_content->show();
 }
