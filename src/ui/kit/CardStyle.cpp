@@ -17,7 +17,7 @@ constexpr double StrongestLightGlow = 0.16;
 constexpr double StrongestAccentFill = 0.18;
 constexpr double StrongestForegroundFill = 0.12;
 // A little above the goal, so anti-aliased edges and the glow's drift never dip below it.
-constexpr double TargetRatio = Contrast::TextRatio + 0.3;
+constexpr double TargetRatio = Contrast::TextRatio + 0.15;
 
 } // namespace
 
@@ -66,13 +66,15 @@ QList<QColor> textSurroundings(const CardStyle &style, Tone tone)
         glass << base << StandardColors::over(StandardColors::withOpacity(style.theme.primary, glow), base)
               << StandardColors::over(StandardColors::withOpacity(style.theme.secondary, glow), base);
     }
-    // Warnings stand on the glass alone; other texts and symbols also on selected controls.
+    // Warnings stand on the glass alone.
     if (tone == Tone::Warning)
         return glass;
+    // Accent symbols stand on accent tiles; texts also on selected chips, tabs and theme cards.
     QList<QColor> all = glass;
     for (const QColor &base : std::as_const(glass)) {
-        all << StandardColors::over(style.fill(Tone::Accent, StrongestAccentFill), base)
-            << StandardColors::over(style.fill(Tone::Foreground, StrongestForegroundFill), base);
+        all << StandardColors::over(style.fill(Tone::Accent, StrongestAccentFill), base);
+        if (tone != Tone::Accent)
+            all << StandardColors::over(style.fill(Tone::Foreground, StrongestForegroundFill), base);
     }
     return all;
 }
