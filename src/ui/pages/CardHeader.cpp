@@ -83,9 +83,10 @@ QMenu *CardHeader::menu() const
 
 QAction *CardHeader::action(const QString &text) const
 {
+    // By the text the menu shows: "&&" is a literal ampersand.
     const QList<QAction *> actions = menu()->findChildren<QAction *>();
     for (QAction *action : actions) {
-        if (action->text() == text)
+        if (QString(action->text()).replace(QLatin1String("&&"), QLatin1String("&")) == text)
             return action;
     }
     return nullptr;
