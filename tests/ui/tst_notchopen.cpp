@@ -64,6 +64,8 @@ class TestNotchOpen : public QObject
 private Q_SLOTS:
     void contentStaysInsideTheGrowingCard_data();
     void contentStaysInsideTheGrowingCard();
+    void tintFromThePreferencesIsShownWithinTheSlidersRange_data();
+    void tintFromThePreferencesIsShownWithinTheSlidersRange();
 };
 
 void TestNotchOpen::contentStaysInsideTheGrowingCard_data()
@@ -111,6 +113,26 @@ void TestNotchOpen::contentStaysInsideTheGrowingCard()
     QApplication::processEvents();
     QCOMPARE(card.view->frame().expansion, 1.0);
     QCOMPARE(strayPixels(*card.view), 0);
+}
+
+void TestNotchOpen::tintFromThePreferencesIsShownWithinTheSlidersRange_data()
+{
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<double>("shown");
+    QTest::newRow("inside") << 0.42 << 0.42;
+    QTest::newRow("below") << -3.0 << 0.05;
+    QTest::newRow("above") << 7.5 << 0.8;
+}
+
+void TestNotchOpen::tintFromThePreferencesIsShownWithinTheSlidersRange()
+{
+    QFETCH(double, stored);
+    QFETCH(double, shown);
+    CardFixture card;
+    card.model->setGlassTint(stored);
+    card.expand();
+    QVERIFY(card.view->frame().glass);
+    QCOMPARE(card.view->frame().glass->tint, shown);
 }
 
 QTEST_MAIN(TestNotchOpen)
