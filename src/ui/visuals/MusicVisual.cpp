@@ -41,7 +41,7 @@ MusicVisual::MusicVisual(Clock &clock, QWidget *parent)
     setFixedSize(int(MusicVisualFrame::side), int(MusicVisualFrame::side));
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(accessibleLabel(m_style));
-    connect(m_timeline, &PlaybackTimeline::frameDue, this, &MusicVisual::redraw);
+    connect(m_timeline, &PlaybackTimeline::frameDue, this, &MusicVisual::redrawFrame);
 }
 
 MusicVisual::~MusicVisual()
@@ -105,6 +105,19 @@ void MusicVisual::redraw()
         m_canvas->update();
     else
         update();
+}
+
+void MusicVisual::redrawFrame()
+{
+    // What turns and sways lies inside the square; past it only the glow breathes, less than a
+    // colour level from one frame to the next, so the margins follow at a quarter of the rate.
+    constexpr int MarginEvery = 4;
+    if (!m_canvas || ++m_frames % MarginEvery == 0) {
+        redraw();
+        return;
+    }
+    const int overflow = int(Overflow);
+    m_canvas->update(QRect(QPoint(overflow, overflow), size()));
 }
 
 void MusicVisual::paintEvent(QPaintEvent *)

@@ -54,6 +54,7 @@ protected:
 private:
     friend class MusicVisualCanvas;
     void redraw();
+    void redrawFrame();
     void attachCanvas();
     void placeCanvas();
 
@@ -63,6 +64,7 @@ private:
     QColor m_accent = Qt::white;
     MusicVisualLayers m_layers;
     QPointer<QWidget> m_canvas;
+    int m_frames = 0;
 };
 
 } // namespace Tavelin
