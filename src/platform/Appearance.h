@@ -16,6 +16,8 @@ public:
     virtual bool reduceMotion() const = 0;
     virtual bool reduceTransparency() const = 0;
     virtual ColorScheme colorScheme() const = 0;
+    // The compositor blurs what lies behind a window that asks it to.
+    virtual bool blursBehindWindows() const { return false; }
 
 Q_SIGNALS:
     void changed();

@@ -4,6 +4,7 @@
 #include "ui/PageArea.h"
 #include "ui/pages/CardFooter.h"
 #include "ui/pages/CardHeader.h"
+#include "ui/visuals/MusicVisual.h"
 
 #include <QVBoxLayout>
 
@@ -16,6 +17,8 @@ CardContent::CardContent(const CardContext &context, QWidget *parent)
     , m_footer(new CardFooter(context, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The music visual's glow and shadow spread into the column's margins.
+    setProperty(MusicVisual::OverflowHostProperty, true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(int(SideInset), int(TopInset), int(SideInset), int(BottomInset));
     column->setSpacing(int(Spacing));

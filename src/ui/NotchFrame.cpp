@@ -2,6 +2,7 @@
 
 #include "notch/NotchGeometry.h"
 #include "notch/NotchShape.h"
+#include "ui/kit/BlurLayer.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -15,6 +16,8 @@ namespace {
 constexpr double BarCornerRadius = 10;
 constexpr double BarPadding = 14;
 constexpr double ShadowRadius = 12;
+// A shadow's radius is about two standard deviations of its blur.
+constexpr double ShadowBlur = ShadowRadius / 2;
 constexpr double ShadowOffset = 6;
 constexpr double ShadowOpacity = 0.16;
 
@@ -31,11 +34,11 @@ QRectF targetCardRect(const NotchFrame &frame, bool expanded)
 
 void paintShadow(QPainter &painter, const QPainterPath &card, double strength, CachedLayer &cache)
 {
-    // A soft drop shadow from stacked translucent outlines. It only shows around the card, so
-    // the card itself is cut out of it; and it is kept between frames, as the glow redraws the
-    // card many times a second while the outline stays put.
-    const QRectF bounds = card.boundingRect().adjusted(-ShadowRadius, -ShadowRadius, ShadowRadius,
-                                                       ShadowRadius + ShadowOffset);
+    // A Gaussian drop shadow. It only shows around the card, so the card itself is cut out of
+    // it; and it is kept between frames, as the glow redraws the card many times a second while
+    // the outline stays put.
+    const double reach = 3 * ShadowBlur + 2;
+    const QRectF bounds = card.boundingRect().adjusted(-reach, -reach, reach, reach + ShadowOffset);
     const QString key = QStringLiteral("%1 %2 %3 %4 %5")
                             .arg(bounds.x())
                             .arg(bounds.y())
@@ -43,19 +46,11 @@ void paintShadow(QPainter &painter, const QPainterPath &card, double strength, C
                             .arg(bounds.height())
                             .arg(std::lround(strength * 64));
     cache.draw(painter, bounds, key, [&](QPainter &layer) {
-        constexpr int steps = 6;
         layer.setRenderHint(QPainter::Antialiasing);
-        layer.setPen(Qt::NoPen);
-        for (int i = steps; i >= 1; --i) {
-            const double spread = ShadowRadius * i / steps;
-            QPainterPathStroker stroker;
-            stroker.setWidth(spread * 2);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            const QPainterPath halo = stroker.createStroke(card).united(card).translated(0, ShadowOffset);
-            layer.setBrush(QColor::fromRgbF(0, 0, 0, float(strength * ShadowOpacity / steps)));
-            layer.drawPath(halo);
-        }
+        BlurLayer::drawShadow(layer, card.boundingRect(), QColor::fromRgbF(0, 0, 0, float(strength * ShadowOpacity)),
+                              ShadowBlur, QPointF(0, ShadowOffset), [&](QPainter &shape) { shape.fillPath(card, Qt::black); });
         layer.setCompositionMode(QPainter::CompositionMode_Clear);
+        layer.setPen(Qt::NoPen);
         layer.setBrush(Qt::black);
         layer.drawPath(card);
     });

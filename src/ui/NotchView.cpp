@@ -10,6 +10,7 @@
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/CardMenus.h"
 #include "ui/kit/FrameTimeline.h"
+#include "ui/kit/ShapeRevealEffect.h"
 #include "ui/kit/Spring.h"
 #include "ui/kit/ThemeTransition.h"
 #include "ui/pages/CardContext.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -46,6 +46,15 @@ QList<QUrl> fileUrls(const QMimeData *mime)
             files.append(url);
     }
     return files;
+}
+
+// The stored tint as the glass shows it: within the gallery slider's range, whatever the
+// preferences file says.
+double shownTint(double stored)
+{
+    if (!std::isfinite(stored))
+        return 0.3;
+    return std::clamp(stored, 0.05, 0.8);
 }
 
 } // namespace
@@ -166,9 +175,10 @@ NotchFrame NotchView::frame() const
         GlassSurface glass;
         glass.theme = frame.theme;
         glass.dark = frame.dark;
-        glass.tint = m_model->glassTint();
+        glass.tint = shownTint(m_model->glassTint());
         glass.animated = m_model->ambientMotion() && !(m_appearance && m_appearance->reduceMotion());
         glass.reduceTransparency = m_appearance && m_appearance->reduceTransparency();
+        glass.blurBehind = m_appearance && m_appearance->blursBehindWindows();
         frame.glass = glass;
         frame.glassTime = GlassSurface::glowTime(m_clock.now());
     }
@@ -229,22 +239,25 @@ void NotchView::updateContent()
     place.translate(0, int(std::lround(-8 * (1 - progress))));
     m_content->setGeometry(place);
 
+    // Nothing of the content shows outside the card's outline: not the music visual's glow in
+    // the open card, not the content while the card is still smaller than it.
+    const QPainterPath outline = frame().cardPath().translated(-QPointF(place.topLeft()));
     const bool settled = m_model->expanded() && progress >= 1;
     if (settled) {
-        if (m_contentFade) {
+        if (m_contentReveal) {
             m_content->setGraphicsEffect(nullptr);
-            m_contentFade = nullptr;
+            m_contentReveal = nullptr;
         }
-        m_content->clearMask();
+        // A mask costs nothing per frame; it is hard-edged, but only faint glows reach it.
+        m_content->setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
     } else {
-        if (!m_contentFade) {
-            m_contentFade = new QGraphicsOpacityEffect(m_content);
-            m_content->setGraphicsEffect(m_contentFade);
+        m_content->clearMask();
+        if (!m_contentReveal) {
+            m_contentReveal = new ShapeRevealEffect(m_content);
+            m_content->setGraphicsEffect(m_contentReveal);
         }
-        m_contentFade->setOpacity(progress);
-        // While the card is smaller than its content, the content stays inside it.
-        const QRect card = frame().cardRect().toAlignedRect().translated(-place.topLeft());
-        m_content->setMask(QRegion(card));
+        m_contentReveal->setOpacity(progress);
+        m_contentReveal->setShape(outline);
     }
     m_content->show();
 }

@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class QGraphicsOpacityEffect;
-
 namespace Tavelin {
 
 class Appearance;
@@ -20,6 +18,7 @@ class Clock;
 class CompactMusicBar;
 class FrameTimeline;
 class Model;
+class ShapeRevealEffect;
 class SpringAnimation;
 class ThemeTransition;
 
@@ -82,7 +81,7 @@ private:
     CardEnvironment *m_environment;
     ThemeTransition *m_theme;
     CardContent *m_content = nullptr;
-    QGraphicsOpacityEffect *m_contentFade = nullptr;
+    ShapeRevealEffect *m_contentReveal = nullptr;
     bool m_targeted = false;
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;

@@ -29,6 +29,8 @@ PageArea::PageArea(const CardContext &context, QWidget *parent)
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         if (m_effect)
             m_effect->setOpacity(value.toDouble());
+        if (m_outgoingEffect)
+            m_outgoingEffect->setOpacity(1 - value.toDouble());
     });
     connect(m_fade, &QVariantAnimation::finished, this, &PageArea::finishFade);
     connect(context.model, &Model::selectedChanged, this, [this] { show(m_context.model->selected()); });
@@ -83,27 +85,20 @@ void PageArea::show(const QString &selected)
         m_pages.insert(page, next);
     }
     m_current = page;
+    // A change during a change: the page that was leaving is gone at once.
     m_fade->stop();
-    if (previous) {
-        previous->setGraphicsEffect(nullptr);
-        previous->hide();
-    }
-    m_effect = nullptr;
+    finishFade();
 
     const Transition transition = m_context.model->lastTransition();
     const double seconds = transition.kind == Transition::Kind::EaseInOut ? transition.duration : 0;
     const bool fades = isVisible() && previous && m_context.model->expanded() && !insideFadingWidget();
     const int milliseconds = fades ? m_context.environment->animationMilliseconds(seconds) : 0;
     next->show();
-    if (milliseconds > 0)
-        fadeIn(next, milliseconds);
-}
-
-void PageArea::finishFade()
-{
-    if (QWidget *page = currentWidget())
-        page->setGraphicsEffect(nullptr);
-    m_effect = nullptr;
+    if (milliseconds > 0) {
+        crossFade(previous, next, milliseconds);
+    } else if (previous) {
+        previous->hide();
+    }
 }
 
 bool PageArea::insideFadingWidget() const
@@ -115,13 +110,36 @@ bool PageArea::insideFadingWidget() const
     return false;
 }
 
-void PageArea::fadeIn(QWidget *page, int milliseconds)
+void PageArea::crossFade(QWidget *previous, QWidget *next, int milliseconds)
 {
-    m_effect = new QGraphicsOpacityEffect(page);
+    // The old page fades out while the new one fades in over it.
+    m_outgoing = previous;
+    m_outgoingEffect = new QGraphicsOpacityEffect(previous);
+    previous->setGraphicsEffect(m_outgoingEffect);
+    previous->stackUnder(next);
+    m_effect = new QGraphicsOpacityEffect(next);
     m_effect->setOpacity(0);
-    page->setGraphicsEffect(m_effect);
+    next->setGraphicsEffect(m_effect);
     m_fade->setDuration(milliseconds);
     m_fade->start();
+}
+
+void PageArea::finishFade()
+{
+    if (m_outgoing) {
+        m_outgoing->setGraphicsEffect(nullptr);
+        if (m_outgoing != currentWidget())
+            m_outgoing->hide();
+    }
+    m_outgoing = nullptr;
+    m_outgoingEffect = nullptr;
+    if (m_effect) {
+        for (QWidget *page : std::as_const(m_pages)) {
+            if (page->graphicsEffect() == m_effect)
+                page->setGraphicsEffect(nullptr);
+        }
+    }
+    m_effect = nullptr;
 }
 
 void PageArea::resizeEvent(QResizeEvent *event)

@@ -3,6 +3,7 @@
 #include "ui/pages/CardContext.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -11,8 +12,8 @@ class QVariantAnimation;
 namespace Tavelin {
 
 // The card's page area: shows the page for the model's `selected`. A page is built the first
-// time it is shown and kept; a change of page fades the new one in with the transition the
-// change asked for.
+// time it is shown and kept; a change of page cross-fades the old one out and the new one in
+// with the transition the change asked for.
 class PageArea : public QWidget
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ protected:
 private:
     void show(const QString &selected);
     QWidget *build(const QString &page);
-    void fadeIn(QWidget *page, int milliseconds);
+    void crossFade(QWidget *previous, QWidget *next, int milliseconds);
     void finishFade();
     // Whether the card's content around the pages is fading (the card opening or closing).
     bool insideFadingWidget() const;
@@ -43,6 +44,8 @@ private:
     QString m_current;
     QVariantAnimation *m_fade;
     QGraphicsOpacityEffect *m_effect = nullptr;
+    QPointer<QWidget> m_outgoing;
+    QGraphicsOpacityEffect *m_outgoingEffect = nullptr;
 };
 
 } // namespace Tavelin

@@ -184,7 +184,8 @@ private Q_SLOTS:
                 texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
             return texts;
         }();
-        QCOMPARE(entries, (QStringList{QStringLiteral("Appearance"), QStringLiteral("-"), QStringLiteral("Modules & settings…"),
+        // "&&" shows one ampersand; a single one would mark a mnemonic.
+        QCOMPARE(entries, (QStringList{QStringLiteral("Appearance"), QStringLiteral("-"), QStringLiteral("Modules && settings…"),
                                        QStringLiteral("Theme gallery…"), QStringLiteral("Follow background activity"),
                                        QStringLiteral("Start at login"), QString(), QStringLiteral("-"),
                                        QStringLiteral("Quit Tavelin")}));

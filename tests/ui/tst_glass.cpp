@@ -160,12 +160,26 @@ void TestGlass::washFollowsTintAndStaysInsideTheOutline()
     const NotchTheme &theme = NotchTheme::lookup(QStringLiteral("graphite"));
     const QImage none = render(GlassSurface{theme, true, 0.0, false, false});
     const QImage strong = render(GlassSurface{theme, true, 0.6, false, false});
-    // Translucent: the desktop (and its blur, where there is one) shows through.
-    QVERIFY(qAlpha(at(none, 310, 40)) < 128);
-    QVERIFY(qAlpha(at(strong, 310, 40)) > qAlpha(at(none, 310, 40)) + 100);
+    // Without a blur behind the window the material is opaque: windows behind never show
+    // through. The wash darkens it.
+    QCOMPARE(qAlpha(at(none, 310, 40)), 255);
+    QCOMPARE(qAlpha(at(strong, 310, 40)), 255);
+    QVERIFY(qGray(at(strong, 310, 40)) + 10 < qGray(at(none, 310, 40)));
     QCOMPARE(qAlpha(at(strong, 5, 200)), 0);
+    // Light glass is light, whatever the tint.
+    const QImage light = render(GlassSurface{theme, false, 0.05, false, false});
+    QCOMPARE(qAlpha(at(light, 310, 40)), 255);
+    QVERIFY(qGray(at(light, 310, 40)) > 220);
+
+    // Over the desktop's blur a little of it shows through, never enough to read what is behind.
+    GlassSurface blurred{theme, true, 0.0, false, false};
+    blurred.blurBehind = true;
+    const int alpha = qAlpha(at(render(blurred), 310, 40));
+    QVERIFY(alpha < 255);
+    QVERIFY(alpha >= 0.9 * 255);
+
     // The rim lights the top edge.
-    QVERIFY(qAlpha(at(none, 40, 0.2)) > qAlpha(at(none, 40, 40)));
+    QVERIFY(qGray(at(none, 40, 0.2)) > qGray(at(none, 40, 40)));
 }
 
 void TestGlass::stillGlowIgnoresWallTime()

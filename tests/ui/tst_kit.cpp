@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "platform/Clock.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/FrameTimeline.h"
 #include "ui/kit/GaussianBlur.h"
 #include "ui/kit/Gradients.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -38,6 +40,46 @@ int alphaAt(const QImage &image, int x, int y)
     return qAlpha(image.pixel(x, y));
 }
 
+// A symbol drawn alone, with room around it.
+QImage drawnSymbol(const QString &name, double size, QFont::Weight weight = QFont::Normal)
+{
+    const int side = int(size * 2);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    Symbols::draw(painter, name, QRectF(0, 0, side, side), size, Qt::white, weight);
+    return image;
+}
+
+// Rows and columns holding ink, and how much ink there is.
+struct Ink
+{
+    int height = 0;
+    int width = 0;
+    double coverage = 0;
+};
+
+Ink inkOf(const QImage &image)
+{
+    Ink ink;
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = alphaAt(image, x, y);
+            ink.coverage += alpha / 255.0;
+            if (alpha > 96) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ink.height = bottom >= top ? bottom - top + 1 : 0;
+    ink.width = right >= left ? right - left + 1 : 0;
+    return ink;
+}
+
 } // namespace
 
 class TestKit : public QObject
@@ -55,6 +97,10 @@ private Q_SLOTS:
     void timelineTicksOnlyWhileRunning();
     void everyUsedSymbolIsOneGlyphThatDrawsPixels();
     void unknownSymbolDrawsNothing();
+    void symbolsAreAsHighAsTheirSize_data();
+    void symbolsAreAsHighAsTheirSize();
+    void outlinedAndLightSymbolsLookTheirPart();
+    void fontWeightsComeFromTheFamilyThatHasThem();
     void bandedFillMatchesOneFill_data();
     void bandedFillMatchesOneFill();
 };
@@ -252,7 +298,7 @@ void TestKit::everyUsedSymbolIsOneGlyphThatDrawsPixels()
         QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        Symbols::draw(painter, name, QRectF(0, 0, 32, 32), 24, Qt::white, QFont::DemiBold);
+        Symbols::draw(painter, name, QRectF(0, 0, 32, 32), 20, Qt::white, QFont::DemiBold);
         painter.end();
         int inked = 0;
         int left = 32;
@@ -270,6 +316,79 @@ void TestKit::everyUsedSymbolIsOneGlyphThatDrawsPixels()
         // One icon, not its name spelled out across the box.
         QVERIFY2(right - left < 28, qPrintable(name));
     }
+}
+
+void TestKit::symbolsAreAsHighAsTheirSize_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<double>("size");
+    // The header's, the tabs', the transport's and the drop zone's sizes.
+    QTest::newRow("gearshape 13") << QStringLiteral("gearshape") << 13.0;
+    QTest::newRow("paintpalette 13") << QStringLiteral("paintpalette") << 13.0;
+    QTest::newRow("music.note 10") << QStringLiteral("music.note") << 10.0;
+    QTest::newRow("tray 10") << QStringLiteral("tray") << 10.0;
+    QTest::newRow("play.fill 19") << QStringLiteral("play.fill") << 19.0;
+    QTest::newRow("forward.end.fill 19") << QStringLiteral("forward.end.fill") << 19.0;
+    QTest::newRow("tray.and.arrow.down 25") << QStringLiteral("tray.and.arrow.down") << 25.0;
+}
+
+void TestKit::symbolsAreAsHighAsTheirSize()
+{
+    QFETCH(QString, symbol);
+    QFETCH(double, size);
+    const Ink ink = inkOf(drawnSymbol(symbol, size));
+    QVERIFY2(qAbs(ink.height - size) <= 0.15 * size,
+             qPrintable(QStringLiteral("%1 at %2 pt is %3 px high").arg(symbol).arg(size).arg(ink.height)));
+}
+
+void TestKit::outlinedAndLightSymbolsLookTheirPart()
+{
+    // "pin" is an outline, "pin.fill" a solid pin of the same size.
+    QVERIFY(Symbols::isOutlined(QStringLiteral("pin")));
+    QVERIFY(!Symbols::isOutlined(QStringLiteral("pin.fill")));
+    const Ink outline = inkOf(drawnSymbol(QStringLiteral("pin"), 24));
+    const Ink filled = inkOf(drawnSymbol(QStringLiteral("pin.fill"), 24));
+    QVERIFY(qAbs(outline.height - filled.height) <= 1);
+    QVERIFY2(outline.coverage < 0.75 * filled.coverage,
+             qPrintable(QStringLiteral("%1 against %2").arg(outline.coverage).arg(filled.coverage)));
+
+    // A light symbol is thinner than a regular one, and just as large.
+    const Ink regular = inkOf(drawnSymbol(QStringLiteral("tray.and.arrow.down"), 25));
+    const Ink light = inkOf(drawnSymbol(QStringLiteral("tray.and.arrow.down"), 25, QFont::Light));
+    QVERIFY(qAbs(regular.height - light.height) <= 2);
+    QVERIFY2(light.coverage < 0.9 * regular.coverage,
+             qPrintable(QStringLiteral("%1 against %2").arg(light.coverage).arg(regular.coverage)));
+}
+
+void TestKit::fontWeightsComeFromTheFamilyThatHasThem()
+{
+    // Debian ships Quicksand as one family per weight.
+    QCOMPARE(Fonts::face(QStringLiteral("Quicksand"), QFont::Medium).family, QStringLiteral("Quicksand Medium"));
+    QCOMPARE(Fonts::face(QStringLiteral("Quicksand"), QFont::Light).family, QStringLiteral("Quicksand Light"));
+    QCOMPARE(Fonts::face(QStringLiteral("Quicksand"), QFont::Normal).family, QStringLiteral("Quicksand"));
+    // A missing family is asked for as it is, and the toolkit's fallback draws it.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No Such Family")));
+    QCOMPARE(Fonts::face(QStringLiteral("No Such Family"), QFont::Medium).family, QStringLiteral("No Such Family"));
+
+    // The stems of a lower-case "l" at 40 points grow with the weight.
+    auto stem = [](QFont::Weight weight) {
+        QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setFont(Fonts::font(40, weight, FontDesign::Rounded));
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, 0, 60, 60), Qt::AlignCenter, QStringLiteral("l"));
+        painter.end();
+        double width = 0;
+        for (int x = 0; x < image.width(); ++x)
+            width += alphaAt(image, x, 30) / 255.0;
+        return width;
+    };
+    const double light = stem(QFont::Light);
+    const double regular = stem(QFont::Normal);
+    const double medium = stem(QFont::Medium);
+    QVERIFY2(light < regular && regular + 0.4 < medium,
+             qPrintable(QStringLiteral("stems %1, %2, %3").arg(light).arg(regular).arg(medium)));
 }
 
 void TestKit::unknownSymbolDrawsNothing()

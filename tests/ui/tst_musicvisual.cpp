@@ -106,6 +106,8 @@ private Q_SLOTS:
     void cachedLayerRedrawsOnlyWhenKeyOrScaleChanges();
     void keptLayersFollowEveryChange_data();
     void keptLayersFollowEveryChange();
+    void glowAndShadowSpreadPastTheSquare_data();
+    void glowAndShadowSpreadPastTheSquare();
 };
 
 void TestMusicVisual::styleChoice_data()
@@ -350,6 +352,72 @@ void TestMusicVisual::keptLayersFollowEveryChange()
         painter.end();
         QCOMPARE(largestDifference(kept, render(frame)), 0);
     }
+}
+
+void TestMusicVisual::glowAndShadowSpreadPastTheSquare_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("Vinyl") << QStringLiteral("Vinyl");
+    QTest::newRow("CD") << QStringLiteral("CD");
+    QTest::newRow("Cassette") << QStringLiteral("Cassette");
+}
+
+void TestMusicVisual::glowAndShadowSpreadPastTheSquare()
+{
+    QFETCH(QString, style);
+    // The visual inside a page, inside a column that lets it overflow, as on the music page.
+    Testing::FakeClock clock;
+    QWidget host;
+    host.setProperty(MusicVisual::OverflowHostProperty, true);
+    host.resize(300, 300);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *page = new QWidget(&host);
+    page->setGeometry(60, 40, 200, 220);
+    auto *visual = new MusicVisual(clock, page);
+    visual->move(0, 20);
+    visual->setStyle(style);
+    visual->setAccent(QColor(105, 245, 193));
+    host.show();
+    QVERIFY(visual->canvas());
+
+    QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect square(QPoint(60, 60), QSize(180, 180));
+    const auto alphaAt = [&](double x, double y) { return qAlpha(image.pixel(int(x * 2), int(y * 2))); };
+
+    // Past every edge of the square something is drawn, and it fades smoothly across the edge
+    // instead of stopping there.
+    const double middleY = square.center().y();
+    const double middleX = square.center().x();
+    const struct
+    {
+        QPointF inside, outside;
+    } edges[] = {
+        {{square.left() + 0.5, middleY}, {square.left() - 1.0, middleY}},
+        {{square.right() + 0.5, middleY}, {square.right() + 2.0, middleY}},
+        {{middleX, square.bottom() + 0.5}, {middleX, square.bottom() + 2.0}},
+    };
+    if (style == QLatin1String("Cassette")) {
+        // The tilted shell's corners stand out of the square, whole.
+        int opaqueOutside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (const int x : {square.left() * 2 - 3, square.right() * 2 + 4})
+                opaqueOutside += qAlpha(image.pixel(x, y)) > 200 ? 1 : 0;
+        }
+        QVERIFY(opaqueOutside > 4);
+        return;
+    }
+    for (const auto &edge : edges) {
+        const int inside = alphaAt(edge.inside.x(), edge.inside.y());
+        const int outside = alphaAt(edge.outside.x(), edge.outside.y());
+        QVERIFY2(outside > 0, qPrintable(QStringLiteral("nothing at %1,%2").arg(edge.outside.x()).arg(edge.outside.y())));
+        QVERIFY2(qAbs(inside - outside) < 24,
+                 qPrintable(QStringLiteral("a step from %1 to %2 at %3,%4").arg(inside).arg(outside).arg(edge.outside.x()).arg(edge.outside.y())));
+    }
+    // The glow has faded out well inside the canvas.
+    QVERIFY(alphaAt(square.left() - MusicVisual::Overflow + 1, middleY) <= 2);
 }
 
 TAVELIN_TEST_MAIN(TestMusicVisual)

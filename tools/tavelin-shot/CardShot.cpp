@@ -8,7 +8,9 @@
 #include "platform/ManualClock.h"
 #include "platform/Preferences.h"
 #include "ui/NotchView.h"
+#include "ui/kit/TextLabel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -27,18 +29,21 @@ constexpr qint64 MaxStateBytes = 4 * 1024 * 1024;
 class StillAppearance final : public Appearance
 {
 public:
-    StillAppearance(bool dark, bool reduceTransparency)
+    StillAppearance(bool dark, bool reduceTransparency, bool blurBehind)
         : m_dark(dark)
         , m_reduceTransparency(reduceTransparency)
+        , m_blurBehind(blurBehind)
     {
     }
     bool reduceMotion() const override { return true; }
     bool reduceTransparency() const override { return m_reduceTransparency; }
     ColorScheme colorScheme() const override { return m_dark ? ColorScheme::Dark : ColorScheme::Light; }
+    bool blursBehindWindows() const override { return m_blurBehind; }
 
 private:
     bool m_dark;
     bool m_reduceTransparency;
+    bool m_blurBehind;
 };
 
 // The one installed application a state names: the player of its snapshot, by the name given.
@@ -80,8 +85,35 @@ std::optional<CardState> readState(const QString &path, QString *error)
     return state;
 }
 
-void paintBackdrop(QPainter &painter, const QSizeF &size)
+void paintTextWindow(QPainter &painter, const QSizeF &size)
 {
+    // A window full of small black text, the hardest thing for glass to hide.
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString line = QStringLiteral("Documents  Music  Pictures  report-final-v3.odt  1.4 MB  Yesterday 18:42  "
+                                        "The quick brown fox jumps over the lazy dog. 0123456789 ");
+    for (double y = 10; y < size.height(); y += 13)
+        painter.drawText(QPointF(std::fmod(y * 7, 40) - 40, y), line + line + line);
+}
+
+void paintBackdrop(QPainter &painter, const QSizeF &size, ShotOptions::Backdrop kind)
+{
+    switch (kind) {
+    case ShotOptions::Backdrop::White:
+        painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+        return;
+    case ShotOptions::Backdrop::Black:
+        painter.fillRect(QRectF(QPointF(0, 0), size), Qt::black);
+        return;
+    case ShotOptions::Backdrop::Text:
+        paintTextWindow(painter, size);
+        return;
+    case ShotOptions::Backdrop::Wash:
+        break;
+    }
     // A wallpaper-like wash, so the glass has something to sit on.
     QLinearGradient wash(QPointF(0, 0), QPointF(size.width(), size.height()));
     wash.setColorAt(0, QColor(0x28, 0x40, 0x6e));
@@ -89,9 +121,33 @@ void paintBackdrop(QPainter &painter, const QSizeF &size)
     painter.fillRect(QRectF(QPointF(0, 0), size), wash);
 }
 
+QList<CardShot::ShownText> shownTexts(const QWidget &view)
+{
+    QList<CardShot::ShownText> texts;
+    const QList<QWidget *> widgets = view.findChildren<QWidget *>();
+    for (const QWidget *widget : widgets) {
+        if (!widget->isVisibleTo(&view) || !widget->isEnabled())
+            continue;
+        QString text;
+        if (const auto *label = qobject_cast<const TextLabel *>(widget))
+            text = label->visibleLines(label->width()).join(QLatin1Char('\n'));
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            text = button->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect visible = widget->visibleRegion().boundingRect();
+        if (visible.isEmpty())
+            continue;
+        const QFont font = widget->font();
+        texts.append({text, QRectF(visible.translated(widget->mapTo(&view, QPoint(0, 0)))),
+                      font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF(), font.weight() >= QFont::Bold});
+    }
+    return texts;
+}
+
 } // namespace
 
-QImage CardShot::render(const ShotOptions &options, QString *error)
+QImage CardShot::render(const ShotOptions &options, QString *error, QList<ShownText> *texts)
 {
     std::optional<CardState> state = readState(options.stateFile, error);
     if (!state)
@@ -102,11 +158,13 @@ QImage CardShot::render(const ShotOptions &options, QString *error)
     state->writePreferences(preferences);
     if (options.themeGiven)
         preferences.setString(QStringLiteral("themeID"), options.theme);
+    if (options.tintGiven)
+        preferences.setNumber(QStringLiteral("glassTint"), options.tint);
     if (options.appearanceGiven || !state->preferences.contains(QStringLiteral("theme")))
         preferences.setString(QStringLiteral("theme"), options.dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
 
     ManualClock clock(QDateTime(QDate(2026, 6, 1), QTime(21, 30), Qt::UTC));
-    StillAppearance appearance(options.dark, options.reduceTransparency);
+    StillAppearance appearance(options.dark, options.reduceTransparency, options.blurBehind);
     StateApplications applications(*state);
     PlatformContext platform;
     platform.clock = &clock;
@@ -142,6 +200,8 @@ QImage CardShot::render(const ShotOptions &options, QString *error)
         QPainter painter(&image);
         view.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
+    if (texts)
+        *texts = shownTexts(view);
     if (!options.backdrop)
         return image;
     // The view clears what lies beneath it, as a translucent window does: lay it over the
@@ -149,7 +209,7 @@ QImage CardShot::render(const ShotOptions &options, QString *error)
     QImage composed(pixels, QImage::Format_ARGB32_Premultiplied);
     composed.setDevicePixelRatio(options.scale);
     QPainter painter(&composed);
-    paintBackdrop(painter, size);
+    paintBackdrop(painter, size, options.backdropKind);
     painter.drawImage(QPointF(0, 0), image);
     painter.end();
     return composed;

@@ -1,5 +1,6 @@
 #include "ShotOptions.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -50,7 +51,8 @@ QString ShotOptions::usage()
         "                    [--playing] [--reduce-motion] [--reduce-transparency] [--tint X] [--artwork IMAGE]\n"
         "                    [--camera-width PT] [--height PT] [--timer TEXT] [--scale DPR] [--size WxH]\n"
         "       tavelin-shot card --out FILE [--page ID] [--collapsed] [--dark|--light] [--theme ID]\n"
-        "                    [--state FILE] [--backdrop] [--reduce-transparency] [--scale DPR]\n"
+        "                    [--state FILE] [--backdrop | --over wash|white|black|text] [--tint X] [--blur-behind]\n"
+        "                    [--reduce-transparency] [--scale DPR]\n"
         "VIEW is glass, glow, music-visual, compact-bar or card.\n");
 }
 
@@ -84,6 +86,10 @@ std::optional<ShotOptions> ShotOptions::parse(const QStringList &arguments, QStr
             options.backdrop = true;
             continue;
         }
+        if (flag == QLatin1String("--blur-behind")) {
+            options.blurBehind = true;
+            continue;
+        }
         if (flag == QLatin1String("--playing")) {
             options.playing = true;
             continue;
@@ -108,6 +114,15 @@ std::optional<ShotOptions> ShotOptions::parse(const QStringList &arguments, QStr
             options.style = value;
         } else if (flag == QLatin1String("--artwork")) {
             options.artwork = value;
+        } else if (flag == QLatin1String("--over")) {
+            static const QHash<QString, Backdrop> kinds{{QStringLiteral("wash"), Backdrop::Wash},
+                                                        {QStringLiteral("white"), Backdrop::White},
+                                                        {QStringLiteral("black"), Backdrop::Black},
+                                                        {QStringLiteral("text"), Backdrop::Text}};
+            if (!kinds.contains(value))
+                return fail(QStringLiteral("--over wants wash, white, black or text, got ") + value);
+            options.backdrop = true;
+            options.backdropKind = kinds.value(value);
         } else if (flag == QLatin1String("--page")) {
             options.page = value;
         } else if (flag == QLatin1String("--state")) {
@@ -124,8 +139,10 @@ std::optional<ShotOptions> ShotOptions::parse(const QStringList &arguments, QStr
                 return fail(flag + QStringLiteral(" wants a number, got ") + value);
             if (flag == QLatin1String("--phase"))
                 options.phase = *parsed;
-            else if (flag == QLatin1String("--tint"))
+            else if (flag == QLatin1String("--tint")) {
                 options.tint = *parsed;
+                options.tintGiven = true;
+            }
             else if (flag == QLatin1String("--camera-width"))
                 options.cameraWidth = *parsed;
             else if (flag == QLatin1String("--height"))

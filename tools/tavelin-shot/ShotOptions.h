@@ -25,6 +25,9 @@ struct ShotOptions
     bool reduceMotion = false;
     bool reduceTransparency = false;
     double tint = 0.3;
+    bool tintGiven = false;
+    // The desktop blurs behind the card (the glass lets a little of it through).
+    bool blurBehind = false;
     QString artwork;
     double cameraWidth = 0;
     double height = 32;
@@ -36,6 +39,10 @@ struct ShotOptions
     bool collapsed = false;
     QString stateFile;
     bool backdrop = false;
+    // What lies behind the panel with a backdrop: a wallpaper-like wash, plain white or black,
+    // or a window full of text.
+    enum class Backdrop { Wash, White, Black, Text };
+    Backdrop backdropKind = Backdrop::Wash;
 
     // Parses the arguments after the program name; on failure returns nothing and sets `error`.
     static std::optional<ShotOptions> parse(const QStringList &arguments, QString *error);

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalAppearance.h"
 
+#include "platform/linux/X11BlurSupport.h"
 #include "platform/linux/X11Connection.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,9 @@ QVariant unwrap(QVariant value)
 
 PortalAppearance::PortalAppearance(QObject *parent)
     : Appearance(parent)
+    , m_blur(new X11BlurSupport(this))
 {
+    connect(m_blur, &X11BlurSupport::availableChanged, this, &Appearance::changed);
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QDBusMessage)));
@@ -49,6 +52,11 @@ PortalAppearance::~PortalAppearance()
 {
     if (m_compositorSelection)
         QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool PortalAppearance::blursBehindWindows() const
+{
+    return m_compositing && m_blur->isAvailable();
 }
 
 bool PortalAppearance::reduceMotion() const

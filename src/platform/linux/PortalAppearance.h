@@ -9,6 +9,8 @@
 
 namespace Tavelin {
 
+class X11BlurSupport;
+
 // Reduce motion and the colour scheme from the XDG desktop portal's settings, followed live;
 // reduce transparency while no compositing manager runs (transparent pixels would be black).
 // TAVELIN_REDUCE_MOTION=1 forces reduce motion on.
@@ -22,6 +24,7 @@ public:
     bool reduceMotion() const override;
     bool reduceTransparency() const override { return !m_compositing; }
     ColorScheme colorScheme() const override { return m_scheme; }
+    bool blursBehindWindows() const override;
 
     // Portal values, as read from the bus (exposed for tests).
     static std::optional<bool> animationsEnabled(const QVariant &value);
@@ -42,6 +45,7 @@ private:
     bool m_compositing = true;
     uint32_t m_compositorSelection = 0;
     uint8_t m_xfixesEventBase = 0;
+    X11BlurSupport *m_blur;
 };
 
 } // namespace Tavelin

@@ -1,8 +1,11 @@
 #include "platform/linux/TrayStatusBar.h"
 
 #include "platform/linux/LinuxScreens.h"
-#include "ui/kit/Symbols.h"
+#include "platform/linux/SymbolicTrayIconEngine.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QEvent>
 #include <QMenu>
 
 namespace Tavelin {
@@ -12,6 +15,31 @@ TrayStatusItem::TrayStatusItem(double length, LinuxScreens *screens)
     , m_length(length)
 {
     connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayStatusItem::onActivated);
+    // The pixmap follows the desktop's light or dark theme.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool TrayStatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange
+        && !m_symbol.isEmpty())
+        applyIcon();
+    return StatusItem::eventFilter(watched, event);
+}
+
+void TrayStatusItem::applyIcon()
+{
+    // Panels that know icon names draw the app's symbolic icon in their own text colour; the
+    // symbol's pixels are for the others.
+    m_icon.setIcon(QIcon(new SymbolicTrayIconEngine(iconNameFor(m_symbol), m_symbol)));
+}
+
+QString TrayStatusItem::iconNameFor(const QString &symbol)
+{
+    // The app's own symbol has an icon installed with it; the divider's chevron is a standard one.
+    if (symbol == QLatin1String("chevron.left"))
+        return QStringLiteral("go-previous-symbolic");
+    return QStringLiteral("org.tavelin.app-symbolic");
 }
 
 TrayStatusItem::~TrayStatusItem()
@@ -21,8 +49,8 @@ TrayStatusItem::~TrayStatusItem()
 
 void TrayStatusItem::setSymbol(const QString &symbol, const QString &accessibilityDescription)
 {
-    // Tray hosts draw the icon on their own panel colour: a light glyph reads on the usual dark panels.
-    m_icon.setIcon(Symbols::icon(symbol, QColor(0xf2, 0xf2, 0xf2)));
+    m_symbol = symbol;
+    applyIcon();
     if (m_icon.toolTip().isEmpty())
         m_icon.setToolTip(accessibilityDescription);
     // Shown once it has an image: an empty icon would be an invisible hole in the tray.

@@ -35,12 +35,19 @@ public:
     std::optional<QRectF> buttonFrame() const override;
 
     QSystemTrayIcon *trayIcon() { return &m_icon; }
+    // The themed icon name the item publishes for a symbol.
+    static QString iconNameFor(const QString &symbol);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void applyIcon();
 
     QSystemTrayIcon m_icon;
     QPointer<QMenu> m_menu;
+    QString m_symbol;
     LinuxScreens *m_screens;
     QString m_autosaveName;
     double m_length;

@@ -116,7 +116,7 @@ void CapsuleButton::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(bounds, radius, radius);
 
-    const QColor fill = StandardColors::mix(card.color(m_fillTone, m_unselectedFill), card.color(m_fillTone, m_selectedFill), m_selection);
+    const QColor fill = StandardColors::mix(card.fill(m_fillTone, m_unselectedFill), card.fill(m_fillTone, m_selectedFill), m_selection);
     painter.fillPath(capsule, fill);
     paintHoverHighlight(painter, capsule);
 

@@ -14,6 +14,10 @@ class CardScrollArea : public QScrollArea
 public:
     explicit CardScrollArea(Qt::Orientation orientation, QWidget *parent = nullptr);
 
+    // The indicator's thickness and its gaps: what a strip needs beside its content to show it
+    // without covering it.
+    static constexpr int IndicatorRoom = 8;
+
     // Use instead of setWidget(): the content stays transparent over the glass.
     void setContent(QWidget *content);
 

@@ -43,7 +43,7 @@ void RoundedTile::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
     if (m_opacity > 0)
-        painter.fillPath(shape, card.color(m_tone, m_opacity));
+        painter.fillPath(shape, card.fill(m_tone, m_opacity));
     if (m_dash) {
         // The rim lies inside the edge, as an inner stroke does.
         const QRectF inner = bounds.adjusted(0.5, 0.5, -0.5, -0.5);

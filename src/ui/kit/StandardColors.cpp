@@ -34,4 +34,16 @@ QColor StandardColors::mix(const QColor &from, const QColor &to, double t)
                             channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
 }
 
+QColor StandardColors::over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    const double b = bottom.alphaF() * (1 - a);
+    const double alpha = a + b;
+    if (alpha <= 0)
+        return QColor::fromRgbF(0, 0, 0, 0);
+    const auto channel = [&](double t, double u) { return float((t * a + u * b) / alpha); };
+    return QColor::fromRgbF(channel(top.redF(), bottom.redF()), channel(top.greenF(), bottom.greenF()),
+                            channel(top.blueF(), bottom.blueF()), float(alpha));
+}
+
 } // namespace Tavelin

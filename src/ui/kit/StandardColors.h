@@ -25,6 +25,8 @@ public:
     static QColor withOpacity(QColor color, double opacity);
     // The colour `t` of the way from `from` to `to`, opacity included.
     static QColor mix(const QColor &from, const QColor &to, double t);
+    // `top` laid over `bottom` (source-over), as one colour.
+    static QColor over(const QColor &top, const QColor &bottom);
 };
 
 } // namespace Tavelin

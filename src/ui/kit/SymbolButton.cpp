@@ -76,7 +76,7 @@ void SymbolButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
     if (m_background)
-        painter.fillPath(shape, card.color(m_background->first, m_background->second));
+        painter.fillPath(shape, card.fill(m_background->first, m_background->second));
     paintHoverHighlight(painter, shape);
     painter.setOpacity(contentOpacity());
     Symbols::draw(painter, m_symbol, bounds, m_pointSize, card.color(m_tone), m_weight);

@@ -70,7 +70,7 @@ void SymbolView::paintEvent(QPaintEvent *)
     if (m_tile) {
         QPainterPath tile;
         tile.addRoundedRect(bounds, m_tile->radius, m_tile->radius);
-        painter.fillPath(tile, card.color(m_tile->tone, m_tile->opacity));
+        painter.fillPath(tile, card.fill(m_tile->tone, m_tile->opacity));
     }
     Symbols::draw(painter, m_symbol, bounds, m_pointSize, card.color(m_tone, m_opacity), m_weight);
 }

@@ -1,8 +1,13 @@
 #include "ui/kit/Symbols.h"
 
+#include <QFontInfo>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPixmap>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -11,43 +16,119 @@ namespace Tavelin {
 
 namespace {
 
-// Symbol names on the left, Material Icons ligatures on the right. The icon font has only
-// filled forms, so "pin" and "pin.fill" share the push pin; the views tell them apart by colour.
-const QHash<QString, QString> &catalogue()
+enum class Form { Glyph, Outline };
+
+struct Entry
 {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("arrow.clockwise"), QStringLiteral("refresh")},
-        {QStringLiteral("arrow.counterclockwise"), QStringLiteral("restart_alt")},
-        {QStringLiteral("arrow.up.right"), QStringLiteral("north_east")},
-        {QStringLiteral("backward.end.fill"), QStringLiteral("skip_previous")},
-        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check_circle")},
-        {QStringLiteral("chevron.left"), QStringLiteral("chevron_left")},
-        {QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code")},
-        {QStringLiteral("circle.lefthalf.filled"), QStringLiteral("contrast")},
-        {QStringLiteral("drop.halffull"), QStringLiteral("invert_colors")},
-        {QStringLiteral("ellipsis"), QStringLiteral("more_horiz")},
-        {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("forward.end.fill"), QStringLiteral("skip_next")},
-        {QStringLiteral("gearshape"), QStringLiteral("settings")},
-        {QStringLiteral("hand.raised"), QStringLiteral("back_hand")},
-        {QStringLiteral("menubar.rectangle"), QStringLiteral("web_asset")},
-        {QStringLiteral("music.note"), QStringLiteral("music_note")},
-        {QStringLiteral("paintpalette"), QStringLiteral("palette")},
-        {QStringLiteral("pause.fill"), QStringLiteral("pause")},
-        {QStringLiteral("pin"), QStringLiteral("push_pin")},
-        {QStringLiteral("pin.fill"), QStringLiteral("push_pin")},
-        {QStringLiteral("play.fill"), QStringLiteral("play_arrow")},
-        {QStringLiteral("plus"), QStringLiteral("add")},
-        {QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("web_asset")},
-        {QStringLiteral("slider.horizontal.3"), QStringLiteral("tune")},
-        {QStringLiteral("sparkle"), QStringLiteral("auto_awesome")},
-        {QStringLiteral("square.stack.3d.up"), QStringLiteral("layers")},
-        {QStringLiteral("timer"), QStringLiteral("timer")},
-        {QStringLiteral("tray"), QStringLiteral("inbox")},
-        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("move_to_inbox")},
-        {QStringLiteral("waveform"), QStringLiteral("graphic_eq")},
+    QString ligature;
+    // The font's glyph as it is, or, for a symbol whose glyph the font has only filled, the
+    // glyph's inner rim: so "pin" and "pin.fill" differ as their names say.
+    Form form;
+};
+
+// Symbol names on the left, Material Icons ligatures on the right.
+const QHash<QString, Entry> &catalogue()
+{
+    static const QHash<QString, Entry> table = {
+        {QStringLiteral("arrow.clockwise"), {QStringLiteral("refresh"), Form::Glyph}},
+        {QStringLiteral("arrow.counterclockwise"), {QStringLiteral("restart_alt"), Form::Glyph}},
+        {QStringLiteral("arrow.up.right"), {QStringLiteral("north_east"), Form::Glyph}},
+        {QStringLiteral("backward.end.fill"), {QStringLiteral("skip_previous"), Form::Glyph}},
+        {QStringLiteral("checkmark.circle.fill"), {QStringLiteral("check_circle"), Form::Glyph}},
+        {QStringLiteral("chevron.left"), {QStringLiteral("chevron_left"), Form::Glyph}},
+        {QStringLiteral("chevron.left.forwardslash.chevron.right"), {QStringLiteral("code"), Form::Glyph}},
+        {QStringLiteral("circle.lefthalf.filled"), {QStringLiteral("contrast"), Form::Glyph}},
+        {QStringLiteral("drop.halffull"), {QStringLiteral("invert_colors"), Form::Glyph}},
+        {QStringLiteral("ellipsis"), {QStringLiteral("more_horiz"), Form::Glyph}},
+        {QStringLiteral("folder"), {QStringLiteral("folder"), Form::Outline}},
+        {QStringLiteral("forward.end.fill"), {QStringLiteral("skip_next"), Form::Glyph}},
+        {QStringLiteral("gearshape"), {QStringLiteral("settings"), Form::Outline}},
+        {QStringLiteral("hand.raised"), {QStringLiteral("back_hand"), Form::Outline}},
+        {QStringLiteral("menubar.rectangle"), {QStringLiteral("web_asset"), Form::Glyph}},
+        {QStringLiteral("music.note"), {QStringLiteral("music_note"), Form::Glyph}},
+        {QStringLiteral("paintpalette"), {QStringLiteral("palette"), Form::Outline}},
+        {QStringLiteral("pause.fill"), {QStringLiteral("pause"), Form::Glyph}},
+        {QStringLiteral("pin"), {QStringLiteral("push_pin"), Form::Outline}},
+        {QStringLiteral("pin.fill"), {QStringLiteral("push_pin"), Form::Glyph}},
+        {QStringLiteral("play.fill"), {QStringLiteral("play_arrow"), Form::Glyph}},
+        {QStringLiteral("plus"), {QStringLiteral("add"), Form::Glyph}},
+        {QStringLiteral("rectangle.topthird.inset.filled"), {QStringLiteral("web_asset"), Form::Glyph}},
+        {QStringLiteral("slider.horizontal.3"), {QStringLiteral("tune"), Form::Glyph}},
+        {QStringLiteral("sparkle"), {QStringLiteral("auto_awesome"), Form::Glyph}},
+        {QStringLiteral("square.stack.3d.up"), {QStringLiteral("layers"), Form::Outline}},
+        {QStringLiteral("timer"), {QStringLiteral("timer"), Form::Glyph}},
+        {QStringLiteral("tray"), {QStringLiteral("inbox"), Form::Glyph}},
+        {QStringLiteral("tray.and.arrow.down"), {QStringLiteral("move_to_inbox"), Form::Glyph}},
+        {QStringLiteral("waveform"), {QStringLiteral("graphic_eq"), Form::Glyph}},
     };
     return table;
+}
+
+// The icon font draws its glyphs inside a 24-unit box with a margin, so a glyph fills only
+// part of the font's size. Symbols are sized by their visible glyph instead: this high (for
+// a glyph taller than wide), and never wider than MaxWidth, in points per point of size.
+constexpr double VisibleHeight = 0.95;
+constexpr double MaxWidth = 1.2;
+// Glyph outlines are made once at this size and scaled.
+constexpr double ReferenceSize = 96;
+// Rim of an outlined symbol and thinning of a light one, as fractions of the glyph's larger side.
+constexpr double OutlineRim = 0.095;
+constexpr double LightThinning = 0.014;
+
+bool iconFontInstalled()
+{
+    static const bool installed = [] {
+        const bool found = QFontInfo(Symbols::font(ReferenceSize)).family() == QLatin1String("Material Icons");
+        if (!found)
+            qWarning("Tavelin: the Material Icons font is not installed; symbols are drawn as plain marks.");
+        return found;
+    }();
+    return installed;
+}
+
+QPainterPath glyphPath(const QString &ligature)
+{
+    QTextLayout layout(ligature, Symbols::font(ReferenceSize));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs.first().glyphIndexes().size() != 1)
+        return {};
+    QPainterPath path = runs.first().rawFont().pathForGlyph(runs.first().glyphIndexes().first());
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
+// A band of `width` along the inside of `shape`'s edge.
+QPainterPath innerBand(const QPainterPath &shape, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width * 2);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return stroker.createStroke(shape).intersected(shape);
+}
+
+// The symbol's outline at the reference size, centred on the origin.
+QPainterPath referencePath(const Entry &entry, bool light)
+{
+    static QHash<QString, QPainterPath> made;
+    const QString key = entry.ligature + QLatin1Char(entry.form == Form::Outline ? 'o' : 'f') + QLatin1Char(light ? 'l' : 'r');
+    const auto it = made.constFind(key);
+    if (it != made.constEnd())
+        return *it;
+    QPainterPath path = glyphPath(entry.ligature);
+    const QRectF box = path.boundingRect();
+    const double side = std::max(box.width(), box.height());
+    if (!path.isEmpty()) {
+        if (entry.form == Form::Outline)
+            path = innerBand(path, OutlineRim * side).simplified();
+        if (light)
+            path = path.subtracted(innerBand(path, LightThinning * side)).simplified();
+        path.translate(-box.center());
+    }
+    made.insert(key, path);
+    return path;
 }
 
 // Extra outline, as a fraction of the size, that stands in for each step of weight.
@@ -64,7 +145,13 @@ std::optional<QString> Symbols::ligature(const QString &symbol)
     const auto it = catalogue().constFind(symbol);
     if (it == catalogue().constEnd())
         return std::nullopt;
-    return *it;
+    return it->ligature;
+}
+
+bool Symbols::isOutlined(const QString &symbol)
+{
+    const auto it = catalogue().constFind(symbol);
+    return it != catalogue().constEnd() && it->form == Form::Outline;
 }
 
 QStringList Symbols::names()
@@ -87,27 +174,42 @@ void Symbols::draw(QPainter &painter, const QString &symbol, const QRectF &box, 
     draw(painter, symbol, box, pointSize, color, QFont::Normal);
 }
 
+QPainterPath Symbols::path(const QString &symbol, double pointSize, QFont::Weight weight)
+{
+    const auto it = catalogue().constFind(symbol);
+    if (it == catalogue().constEnd() || !std::isfinite(pointSize) || pointSize <= 0)
+        return {};
+    const double size = std::min(pointSize, 4096.0);
+    if (!iconFontInstalled()) {
+        // Never blank: a plain mark where the symbol would be.
+        QPainterPath mark;
+        mark.addEllipse(QPointF(0, 0), size * 0.3, size * 0.3);
+        return mark;
+    }
+    const QPainterPath reference = referencePath(*it, weight < QFont::Normal);
+    const QRectF box = reference.boundingRect();
+    if (box.isEmpty())
+        return {};
+    const double scale = std::min(VisibleHeight * size / box.height(), MaxWidth * size / box.width());
+    return QTransform::fromScale(scale, scale).map(reference);
+}
+
 void Symbols::draw(QPainter &painter, const QString &symbol, const QRectF &box, double pointSize, const QColor &color,
                    QFont::Weight weight)
 {
-    const std::optional<QString> glyph = ligature(symbol);
-    if (!glyph)
+    QPainterPath shape = path(symbol, pointSize, weight);
+    if (shape.isEmpty())
         return;
+    shape.translate(box.center());
     painter.save();
-    painter.setFont(font(pointSize));
-    painter.setPen(color);
+    painter.setRenderHint(QPainter::Antialiasing);
     const double outline = outlineFor(weight, pointSize);
-    if (outline <= 0) {
-        painter.drawText(box, Qt::AlignCenter, *glyph);
-    } else {
-        QPainterPath path;
-        path.addText(0, 0, font(pointSize), *glyph);
-        path.translate(box.center() - path.boundingRect().center());
-        painter.setRenderHint(QPainter::Antialiasing);
+    if (outline > 0)
         painter.setPen(QPen(color, outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(color);
-        painter.drawPath(path);
-    }
+    else
+        painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(shape);
     painter.restore();
 }
 

@@ -144,9 +144,10 @@ QMenu *CardHeader::menu() const
 
 QAction *CardHeader::action(const QString &text) const
 {
+    // By the text the menu shows: "&&" is a literal ampersand.
     const QList<QAction *> actions = menu()->findChildren<QAction *>();
     for (QAction *action : actions) {
-        if (action->text() == text)
+        if (QString(action->text()).replace(QLatin1String("&&"), QLatin1String("&")) == text)
             return action;
     }
     return nullptr;
@@ -167,7 +168,7 @@ void CardHeader::buildMenu()
         m_appearance.insert(option, action);
     }
     menu->addSeparator();
-    connect(menu->addAction(QStringLiteral("Modules & settings…")), &QAction::triggered, this,
+    connect(menu->addAction(QStringLiteral("Modules && settings…")), &QAction::triggered, this,
             [this] { open(Pages::Settings); });
     connect(menu->addAction(QStringLiteral("Theme gallery…")), &QAction::triggered, this,
             [this] { open(Pages::Themes); });

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tavelin {
@@ -66,9 +67,11 @@ MenuBarTrayPage::MenuBarTrayPage(const CardContext &context, QWidget *parent)
     m_column = column;
 
     m_settle->jumpTo(m_overflow->hidden() ? 1 : 0);
+    shiftStrip(m_settle->value());
     connect(m_settle, &SpringAnimation::valueChanged, this, [this](double value) {
         for (OverflowItemButton *button : std::as_const(m_buttons))
             button->setSettle(value);
+        shiftStrip(value);
     });
     connect(m_icons, &OverflowItemIcons::found, this, &MenuBarTrayPage::applyIcons);
 
@@ -299,6 +302,14 @@ void MenuBarTrayPage::act(const std::function<void()> &action)
     refresh();
 }
 
+void MenuBarTrayPage::shiftStrip(double settle)
+{
+    // The shown group's shift moves the tiles themselves, inside the room the row keeps at its
+    // end: drawn shifted within their own bounds, they would lose their trailing corners.
+    const int shift = int(std::lround(OverflowItemButton::ShownShift * std::clamp(1 - settle, 0.0, 1.0)));
+    m_stripRow->setContentsMargins(shift, 0, StripTrailingMargin - shift, 0);
+}
+
 void MenuBarTrayPage::refreshItems()
 {
     m_items = m_overflow->items();
@@ -396,6 +407,7 @@ void MenuBarTrayPage::hideEvent(QHideEvent *event)
     m_overflow->viewVisible = false;
     m_overflow->configureMonitor();
     m_settle->jumpTo(m_overflow->hidden() ? 1 : 0);
+    shiftStrip(m_settle->value());
 }
 
 } // namespace Tavelin

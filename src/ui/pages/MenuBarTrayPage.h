@@ -63,6 +63,7 @@ private:
     void refresh();
     void act(const std::function<void()> &action);
     void refreshItems();
+    void shiftStrip(double settle);
     void applyIcons(qint64 processId);
     void animateSettle();
     void press(int index);

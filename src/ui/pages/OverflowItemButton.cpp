@@ -91,17 +91,17 @@ void OverflowItemButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Scaled about its centre and shifted right while the group is shown.
+    // Scaled about its centre while the group is shown; the page shifts the row.
     const QRectF bounds(rect());
     const double scale = ShownScale + (1 - ShownScale) * m_settle;
-    painter.translate(bounds.center() + QPointF(ShownShift * (1 - m_settle), 0));
+    painter.translate(bounds.center());
     painter.scale(scale, scale);
     painter.translate(-bounds.center());
 
     const CardStyle &card = style();
     QPainterPath tile;
     tile.addRoundedRect(bounds, Radius, Radius);
-    painter.fillPath(tile, card.color(Tone::Accent, TileOpacity));
+    painter.fillPath(tile, card.fill(Tone::Accent, TileOpacity));
     paintHoverHighlight(painter, tile);
 
     painter.setOpacity(contentOpacity());

@@ -39,9 +39,15 @@ ShelfPage::ShelfPage(const CardContext &context, QWidget *parent)
     m_list = new LazyList(
         m_strip, ShelfTile::Width, TileSpacing, [this](QWidget *parent) { return makeTile(parent); },
         [this](QWidget *item, int index) { static_cast<ShelfTile *>(item)->bind(m_files.at(index)); });
-    page->addWidget(m_strip, 1);
+    // The strip is as high as a tile and its scroll indicator, so the indicator sits under
+    // the tiles rather than at the bottom of the page.
+    const TextLabel probe(QStringLiteral("Name"), TextStyle::of(10), Tone::Foreground);
+    const int tileHeight = int(2 * ShelfTile::Padding + ShelfTile::IconSide + 8) + probe.sizeHint().height();
+    m_strip->setFixedHeight(tileHeight + CardScrollArea::IndicatorRoom);
+    page->addWidget(m_strip);
     m_dropZone = buildDropZone();
     page->addWidget(m_dropZone, 1);
+    page->addStretch(0);
 
     connect(context.model, &Model::filesChanged, this, &ShelfPage::refresh);
     refresh();

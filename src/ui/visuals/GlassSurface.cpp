@@ -2,6 +2,7 @@
 
 #include "notch/NotchShape.h"
 #include "ui/kit/BlurLayer.h"
+#include "ui/kit/CardStyle.h"
 #include "ui/kit/Gradients.h"
 #include "ui/kit/RowBands.h"
 #include "ui/kit/StandardColors.h"
@@ -36,6 +37,11 @@ double GlassSurface::glowTime(const QDateTime &date)
 QColor GlassSurface::baseGrey(bool dark)
 {
     return StandardColors::white(dark ? 0.08 : 0.96);
+}
+
+QColor GlassSurface::materialColor(bool dark)
+{
+    return CardStyle::materialColor(dark);
 }
 
 double GlassSurface::glowOpacity() const
@@ -86,9 +92,11 @@ QColor GlassSurface::baseColor() const
 {
     if (reduceTransparency)
         return baseGrey(dark);
-    // The blur, where the desktop offers one, lies behind the window; the wash goes over it.
+    // Where the desktop blurs behind the window the material lets a little of it through;
+    // elsewhere the window's pixels are all there is, and windows behind would show as text.
+    const QColor material = StandardColors::withOpacity(materialColor(dark), blurBehind ? CardStyle::MaterialOpacityUnderBlur : 1.0);
     const double wash = std::isfinite(tint) ? std::clamp(tint, 0.0, 1.0) : 0.0;
-    return StandardColors::withOpacity(dark ? Qt::black : Qt::white, wash);
+    return StandardColors::over(StandardColors::withOpacity(dark ? Qt::black : Qt::white, wash), material);
 }
 
 QImage GlassSurface::coarseBody(const QSizeF &size, const QSize &pixels, double glowTime) const

@@ -37,8 +37,9 @@ struct GlassLayers
 };
 
 // The expanded card's background: a base layer (an opaque grey when transparency is reduced,
-// otherwise a black or white wash over whatever the desktop blurs behind the window), the
-// ambient glow, and a thin gradient rim, all inside the notch outline.
+// otherwise the material, with a black or white wash over it), the ambient glow, and a thin
+// gradient rim, all inside the notch outline. The material is opaque unless the desktop blurs
+// what lies behind the window; even then it is dense enough that nothing behind is legible.
 struct GlassSurface
 {
     NotchTheme theme;
@@ -48,6 +49,8 @@ struct GlassSurface
     // Let the glow drift with wall time; false shows it still at time 0.
     bool animated = true;
     bool reduceTransparency = false;
+    // The desktop blurs what lies behind the card's outline.
+    bool blurBehind = false;
 
     // The animated glow's frame interval. Its fastest drift moves a pixel by about seven colour
     // levels a second, so eight frames a second show every step the eye could see; more only
@@ -59,6 +62,10 @@ struct GlassSurface
     // The start of the glow's frame that `wallTime` falls in: the time the glow is drawn at.
     static double glowFrameTime(double wallTime);
     static QColor baseGrey(bool dark);
+    // The material under the wash: a blur of the desktop is nearly one colour, this one.
+    static QColor materialColor(bool dark);
+    // The base layer and the wash over it, as one colour.
+    QColor baseColor() const;
     double glowOpacity() const;
     // The outline of a surface of this size; also the region the desktop should blur.
     static QPainterPath outline(const QSizeF &size);
@@ -70,7 +77,6 @@ struct GlassSurface
     void paint(QPainter &painter, const QRectF &rect, double wallTime, GlassLayers &kept) const;
 
 private:
-    QColor baseColor() const;
     QImage coarseBody(const QSizeF &size, const QSize &pixels, double glowTime) const;
     void paintBody(QPainter &painter, const QPainterPath &shape, const QSizeF &size, double wallTime,
                    GlassLayers &kept) const;

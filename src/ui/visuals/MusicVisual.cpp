@@ -2,9 +2,37 @@
 
 #include "ui/visuals/PlaybackTimeline.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QPainter>
 
 namespace Tavelin {
+
+// The overflow host's canvas a visual draws on.
+class MusicVisualCanvas : public QWidget
+{
+public:
+    MusicVisualCanvas(MusicVisual *visual, QWidget *host)
+        : QWidget(host)
+        , m_visual(visual)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_visual)
+            return;
+        QPainter painter(this);
+        painter.translate(MusicVisual::Overflow, MusicVisual::Overflow);
+        m_visual->frame().paint(painter, m_visual->m_layers);
+    }
+
+private:
+    QPointer<MusicVisual> m_visual;
+};
 
 MusicVisual::MusicVisual(Clock &clock, QWidget *parent)
     : QWidget(parent)
@@ -13,7 +41,12 @@ MusicVisual::MusicVisual(Clock &clock, QWidget *parent)
     setFixedSize(int(MusicVisualFrame::side), int(MusicVisualFrame::side));
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(accessibleLabel(m_style));
-    connect(m_timeline, &PlaybackTimeline::frameDue, this, qOverload<>(&QWidget::update));
+    connect(m_timeline, &PlaybackTimeline::frameDue, this, &MusicVisual::redrawFrame);
+}
+
+MusicVisual::~MusicVisual()
+{
+    delete m_canvas.data();
 }
 
 QString MusicVisual::accessibleLabel(const QString &style)
@@ -27,13 +60,13 @@ void MusicVisual::setStyle(const QString &style)
         return;
     m_style = style;
     setAccessibleName(accessibleLabel(style));
-    update();
+    redraw();
 }
 
 void MusicVisual::setArtwork(const QImage &artwork)
 {
     m_artwork = artwork;
-    update();
+    redraw();
 }
 
 void MusicVisual::setArtworkData(const QByteArray &data)
@@ -46,19 +79,19 @@ void MusicVisual::setAccent(const QColor &accent)
     if (accent == m_accent)
         return;
     m_accent = accent;
-    update();
+    redraw();
 }
 
 void MusicVisual::setPlaying(bool playing)
 {
     m_timeline->setPlaying(playing);
-    update();
+    redraw();
 }
 
 void MusicVisual::setReduceMotion(bool reduceMotion)
 {
     m_timeline->setReduceMotion(reduceMotion);
-    update();
+    redraw();
 }
 
 MusicVisualFrame MusicVisual::frame() const
@@ -66,8 +99,31 @@ MusicVisualFrame MusicVisual::frame() const
     return {m_style, m_artwork, m_accent, m_timeline->playing(), m_timeline->moving(), m_timeline->phase()};
 }
 
+void MusicVisual::redraw()
+{
+    if (m_canvas)
+        m_canvas->update();
+    else
+        update();
+}
+
+void MusicVisual::redrawFrame()
+{
+    // What turns and sways lies inside the square; past it only the glow breathes, less than a
+    // colour level from one frame to the next, so the margins follow at a quarter of the rate.
+    constexpr int MarginEvery = 4;
+    if (!m_canvas || ++m_frames % MarginEvery == 0) {
+        redraw();
+        return;
+    }
+    const int overflow = int(Overflow);
+    m_canvas->update(QRect(QPoint(overflow, overflow), size()));
+}
+
 void MusicVisual::paintEvent(QPaintEvent *)
 {
+    if (m_canvas)
+        return;
     QPainter painter(this);
     frame().paint(painter, m_layers);
 }
@@ -75,13 +131,60 @@ void MusicVisual::paintEvent(QPaintEvent *)
 void MusicVisual::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    attachCanvas();
+    placeCanvas();
     m_timeline->setShown(true);
 }
 
 void MusicVisual::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    if (m_canvas)
+        m_canvas->hide();
     m_timeline->setShown(false);
+}
+
+void MusicVisual::attachCanvas()
+{
+    if (m_canvas)
+        return;
+    QWidget *host = parentWidget();
+    while (host && !host->property(OverflowHostProperty).toBool())
+        host = host->parentWidget();
+    if (!host)
+        return;
+    // The canvas follows the visual wherever a layout moves it or one of its ancestors.
+    for (QWidget *ancestor = this; ancestor != host; ancestor = ancestor->parentWidget())
+        ancestor->installEventFilter(this);
+    m_canvas = new MusicVisualCanvas(this, host);
+    update();
+}
+
+void MusicVisual::placeCanvas()
+{
+    if (!m_canvas)
+        return;
+    const QRect shown(mapTo(m_canvas->parentWidget(), QPoint(0, 0)), size());
+    const int overflow = int(Overflow);
+    m_canvas->setGeometry(shown.adjusted(-overflow, -overflow, overflow, overflow));
+    m_canvas->setVisible(isVisible());
+    // Beneath the page's texts and controls, which the glow passes under.
+    m_canvas->lower();
+}
+
+bool MusicVisual::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (isVisible())
+            placeCanvas();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Tavelin
