@@ -16,8 +16,8 @@
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
-#include "platform/linux/X11PanelSurface.h"
-#include "platform/linux/XInputMotionMonitor.h"
+#include "platform/PanelSurface.h"
+#include "platform/linux/PanelSurfaces.h"
 #include "ui/NotchPanel.h"
 #include "ui/NotchView.h"
 #include "ui/kit/CardEnvironment.h"
@@ -94,11 +94,11 @@ void AppDelegate::createPanel()
     connect(m_view, &NotchView::quitRequested, this, &AppDelegate::quit);
     m_panel->setView(m_view);
     m_view->installEventFilter(this);
-    X11PanelSurface::prepareWindow(m_panel);
-    m_surface = new X11PanelSurface(m_panel);
+    m_surface = PanelSurfaces::create(m_panel, m_platform.pointerMotion());
     m_surface->setIgnoresMouseEvents(true);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
         m_surface->setHitRegion(region);
+        m_surface->setKeyboardInteractive(m_view->frame().expanded);
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);

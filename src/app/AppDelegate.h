@@ -16,7 +16,7 @@ class Model;
 class NotchPointerController;
 class NotchView;
 class StatusItem;
-class X11PanelSurface;
+class PanelSurface;
 
 // Builds the notch panel and the status item at launch, keeps the panel's frame in step with
 // the model and the screens, and stops the services at exit.
@@ -66,7 +66,7 @@ private:
     Model *m_model;
     QPointer<NotchPanel> m_panel;
     NotchView *m_view = nullptr;
-    X11PanelSurface *m_surface = nullptr;
+    PanelSurface *m_surface = nullptr;
     std::unique_ptr<StatusItem> m_status;
     NotchPointerController *m_pointer = nullptr;
     std::optional<bool> m_hadSnapshot;

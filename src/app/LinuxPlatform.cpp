@@ -16,8 +16,10 @@
 #include "platform/linux/TrayStatusBar.h"
 #include "platform/linux/XInputMotionMonitor.h"
 #include "platform/linux/XdgAutostartEntry.h"
+#include "platform/linux/wayland/WaylandPointer.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 
 namespace Tavelin {
@@ -32,7 +34,6 @@ LinuxPlatform::LinuxPlatform()
     , m_fileManager(std::make_unique<FreedesktopFileManager>(m_urlOpener.get()))
     , m_screens(std::make_unique<LinuxScreens>())
     , m_menus(std::make_unique<MenuTracker>())
-    , m_pointerMotion(std::make_unique<XInputMotionMonitor>())
     , m_statusBar(std::make_unique<TrayStatusBar>(m_screens.get()))
     , m_accessibility(std::make_unique<AtspiAccessibility>())
     , m_runningApplications(std::make_unique<DesktopProcessApplications>())
@@ -40,6 +41,14 @@ LinuxPlatform::LinuxPlatform()
     , m_applicationIcons(std::make_unique<DesktopApplicationIcons>(m_runningApplications.get(),
                                                                    m_installedApplications.get(), QIcon::themeName()))
 {
+    // A Wayland client knows the pointer only over its own surfaces.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        auto pointer = std::make_unique<WaylandPointer>();
+        m_screens->setPointerSource([source = pointer.get()] { return source->position(); });
+        m_pointerMotion = std::move(pointer);
+    } else {
+        m_pointerMotion = std::make_unique<XInputMotionMonitor>();
+    }
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -104,6 +104,11 @@ double LinuxScreens::menuBarStripHeight() const
 
 QPointF LinuxScreens::pointerLocation() const
 {
+    if (m_pointerSource) {
+        const std::optional<QPointF> desktop = m_pointerSource();
+        const QPointF position = desktop.value_or(QPointF(-1e6, -1e6));
+        return {position.x(), m_primaryHeight - position.y()};
+    }
     const std::optional<QPoint> device = m_pointer.position();
     const QPointF position = device ? QPointF(*device) / m_devicePixelRatio : QPointF(QCursor::pos());
     return {position.x(), m_primaryHeight - position.y()};

@@ -5,6 +5,9 @@
 
 #include <QRect>
 
+#include <functional>
+#include <optional>
+
 class QScreen;
 
 namespace Tavelin {
@@ -26,6 +29,12 @@ public:
     double menuBarStripHeight() const override;
     QPointF pointerLocation() const override;
 
+    // Where a Wayland client learns the pointer: from its own surfaces, in Qt desktop
+    // coordinates, with no value while the pointer is over none of them (it then reads as off
+    // every screen). Without a source the pointer is read from X.
+    using PointerSource = std::function<std::optional<QPointF>()>;
+    void setPointerSource(PointerSource source) { m_pointerSource = std::move(source); }
+
     // Screen coordinates to Qt desktop coordinates, and back.
     QRect toDesktop(const QRectF &frame) const;
     QRectF fromDesktop(const QRectF &rect) const;
@@ -35,6 +44,7 @@ private:
     void watch(QScreen *screen);
 
     mutable X11PointerQuery m_pointer;
+    PointerSource m_pointerSource;
     QList<ScreenDescription> m_screens;
     int m_mainIndex = -1;
     double m_devicePixelRatio = 1;

@@ -27,19 +27,19 @@ public:
     // Over the top panel (a camera housing in the screen's top edge) the window is a dock, which
     // window managers neither keep out of the panel's reserved strip nor push away; otherwise a
     // utility window. A window already shown is mapped again, as managers read the type only then.
-    void setOverPanels(bool over);
+    void setOverPanels(bool over) override;
     bool overPanels() const { return m_overPanels.value_or(false); }
 
     void setIgnoresMouseEvents(bool ignores) override;
     bool ignoresMouseEvents() const override { return m_ignores; }
 
     // The part of the window that takes clicks while it does not ignore them, in window points.
-    void setHitRegion(const QRegion &region);
+    void setHitRegion(const QRegion &region) override;
     // The visible outline when there is no compositor; no value removes the bounding shape.
-    void setBoundingRegion(const std::optional<QRegion> &region);
+    void setBoundingRegion(const std::optional<QRegion> &region) override;
 
     // Asks KWin to blur what lies behind this part of the window; other window managers ignore it.
-    void setBlurRegion(const std::optional<QRegion> &region);
+    void setBlurRegion(const std::optional<QRegion> &region) override;
 
     // The input region last sent to the X server (for tests and diagnostics).
     QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }

@@ -1,0 +1,90 @@
+#include "platform/linux/wayland/WaylandPanelSurface.h"
+
+#include "platform/linux/wayland/PanelWindowProperties.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+
+namespace Tavelin {
+
+WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
+    : PanelSurface(window)
+    , m_window(window)
+{
+    window->winId();
+    QWindow *handle = window->windowHandle();
+    handle->setProperty(PanelWindowProperties::LayerSurface, true);
+    handle->setProperty(PanelWindowProperties::ExclusiveZone, 0);
+    handle->setProperty(PanelWindowProperties::KeyboardInteractive, false);
+    handle->setProperty(PanelWindowProperties::InputRegion, QRegion());
+    handle->installEventFilter(this);
+}
+
+void WaylandPanelSurface::setHitRegion(const QRegion &region)
+{
+    if (m_window)
+        m_window->windowHandle()->setProperty(PanelWindowProperties::InputRegion, region);
+}
+
+void WaylandPanelSurface::setOverPanels(bool over)
+{
+    // -1: not moved for other surfaces' exclusive zones, i.e. over a top panel. Never positive:
+    // the bar reserves no space of its own.
+    if (m_window)
+        m_window->windowHandle()->setProperty(PanelWindowProperties::ExclusiveZone, over ? -1 : 0);
+}
+
+void WaylandPanelSurface::setKeyboardInteractive(bool interactive)
+{
+    if (m_window)
+        m_window->windowHandle()->setProperty(PanelWindowProperties::KeyboardInteractive, interactive);
+}
+
+bool WaylandPanelSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shown again: a later withdrawal starts counting afresh.
+    if (event->type() == QEvent::Expose && m_window && m_window->windowHandle()->isExposed())
+        m_placements = 0;
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == PanelWindowProperties::Closed
+        && watched->property(PanelWindowProperties::Closed).toBool()) {
+        // Not from inside the compositor's event.
+        QTimer::singleShot(0, this, &WaylandPanelSurface::placeAgain);
+    }
+    return PanelSurface::eventFilter(watched, event);
+}
+
+void WaylandPanelSurface::placeAgain()
+{
+    QWidget *window = m_window.data();
+    if (!window)
+        return;
+    QWindow *handle = window->windowHandle();
+    handle->setProperty(PanelWindowProperties::Closed, QVariant());
+    // A compositor left without outputs withdraws every new surface too: wait for an output.
+    if (m_placements >= MaxPlacementsPerOutput) {
+        if (!m_waitingForScreen) {
+            m_waitingForScreen = connect(qApp, &QGuiApplication::screenAdded, this, [this] {
+                disconnect(m_waitingForScreen);
+                m_placements = 0;
+                placeAgain();
+            });
+        }
+        window->hide();
+        return;
+    }
+    ++m_placements;
+    std::fputs("Tavelin: the compositor withdrew the bar; placing it again\n", stderr);
+    // Hiding destroys the layer surface; showing makes a new one, on the primary screen.
+    window->hide();
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        handle->setScreen(primary);
+    window->show();
+}
+
+} // namespace Tavelin

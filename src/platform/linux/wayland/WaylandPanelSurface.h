@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/PanelSurface.h"
+
+#include <QPointer>
+#include <QRegion>
+
+class QWidget;
+
+namespace Tavelin {
+
+// The panel window as a layer surface (through the app's shell-integration plugin): which part
+// takes pointer input, whether it sits under a top panel or over it, and whether it may take
+// keyboard focus. Each is sent only when it changes.
+//
+// The input region is the visible outline (the bar, or the card while open) even while the
+// hover controller asks to ignore clicks: hover comes from the pointer entering that region,
+// so an empty region would never let the card open. Everywhere else clicks pass through.
+class WaylandPanelSurface final : public PanelSurface
+{
+    Q_OBJECT
+public:
+    // Before the window is first shown: it becomes a layer surface, placed anew when the
+    // compositor withdraws it (its output went away).
+    explicit WaylandPanelSurface(QWidget *window);
+
+    void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
+    bool ignoresMouseEvents() const override { return m_ignores; }
+
+    void setHitRegion(const QRegion &region) override;
+    void setOverPanels(bool over) override;
+    void setKeyboardInteractive(bool interactive) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeAgain();
+
+    static constexpr int MaxPlacementsPerOutput = 3;
+
+    QPointer<QWidget> m_window;
+    bool m_ignores = true;
+    int m_placements = 0;
+    QMetaObject::Connection m_waitingForScreen;
+};
+
+} // namespace Tavelin
