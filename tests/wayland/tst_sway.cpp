@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Tavelin::Testing;
@@ -103,7 +104,8 @@ std::optional<QRect> barOnScreen(const QImage &image)
     int bottom = top;
     while (bottom + 1 < image.height() && isBlack(image.pixel(centre, bottom + 1)))
         ++bottom;
-    const int row = (top + bottom) / 2;
+    // Just below its straight top edge: no symbol and no rounded corner there.
+    const int row = std::min(top + 1, bottom);
     int left = centre;
     while (left > 0 && isBlack(image.pixel(left - 1, row)))
         --left;
@@ -130,6 +132,16 @@ std::optional<QRect> workspaceArea()
     return std::nullopt;
 }
 
+// Whether the open card covers the window below: a point well below the bar shows something
+// other than that window.
+bool cardDrawn(const QImage &image, const QRect &bar)
+{
+    const QColor seen = image.pixelColor(bar.center().x(), bar.bottom() + 120);
+    return qAbs(seen.red() - UnderlayColor.red()) + qAbs(seen.green() - UnderlayColor.green())
+               + qAbs(seen.blue() - UnderlayColor.blue())
+           > 30;
+}
+
 } // namespace
 
 class SwayTest : public QObject
@@ -143,6 +155,14 @@ private:
     QRect m_bar;
 
     bool expanded() { return m_app->property(QStringLiteral("Expanded")).toBool(); }
+
+    bool waitForCard(bool drawn)
+    {
+        return AppInstance::waitFor([&] {
+            const std::optional<QImage> image = screenshot();
+            return image && cardDrawn(*image, m_bar) == drawn;
+        });
+    }
 
     std::optional<QRect> waitForBar(const std::function<bool(QRect)> &accept)
     {
@@ -198,6 +218,7 @@ private Q_SLOTS:
         sinceEntering.start();
         QVERIFY(AppInstance::waitFor([this] { return expanded(); }, 5000));
         qInfo("opened %lld ms after entering the bar", sinceEntering.elapsed());
+        QVERIFY(waitForCard(true));
         // Resting inside the card keeps it open; leaving onto the native window closes it.
         QVERIFY(m_pointer.moveTo(m_bar.center() + QPoint(0, 40)));
         QVERIFY(expanded());
@@ -226,10 +247,10 @@ private Q_SLOTS:
         QVERIFY(m_pointer.moveTo({300, 700}));
         QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
-        // The open card is drawn: much wider and taller than the bar.
-        QVERIFY(waitForBar([this](QRect card) { return card.width() > m_bar.width() * 2 && card.height() > m_bar.height() * 3; }));
+        QVERIFY(waitForCard(true));
         QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
+        QVERIFY(waitForCard(false));
         QVERIFY(waitForBar([this](QRect bar) { return bar == m_bar; }));
         QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return expanded(); }));

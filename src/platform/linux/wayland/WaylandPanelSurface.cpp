@@ -47,9 +47,15 @@ void WaylandPanelSurface::setKeyboardInteractive(bool interactive)
 
 bool WaylandPanelSurface::eventFilter(QObject *watched, QEvent *event)
 {
-    // Shown again: a later withdrawal starts counting afresh.
-    if (event->type() == QEvent::Expose && m_window && m_window->windowHandle()->isExposed())
+    if (event->type() == QEvent::Expose && m_window && m_window->windowHandle()->isExposed()) {
+        // Shown again: a later withdrawal starts counting afresh.
         m_placements = 0;
+        // Qt moved the window to the screen's corner while it had no surface: give it back the
+        // place the app gave it, where the compositor shows it, so positions read in it are true.
+        QWindow *handle = m_window->windowHandle();
+        if (handle->geometry() != m_window->geometry())
+            handle->setGeometry(m_window->geometry());
+    }
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == PanelWindowProperties::Closed
         && watched->property(PanelWindowProperties::Closed).toBool()) {

@@ -32,6 +32,7 @@ void WaylandPointer::unwatch()
 bool WaylandPointer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave || event->type() == QEvent::Hide || event->type() == QEvent::MouseMove)
         switch (event->type()) {
         case QEvent::Enter:
             moveTo(static_cast<QEnterEvent *>(event)->globalPosition());

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
+
 namespace Tavelin {
 
 namespace {
@@ -26,6 +28,21 @@ constexpr uint32_t WmBaseVersion = 2;
 const xdg_wm_base_listener wmBaseListener = {
     .ping = [](void *, xdg_wm_base *base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
 };
+
+// Windows keep the position the app gives them, so that pointer positions and popups opened
+// from the panel are where the panel really is (Qt would otherwise move every window to the
+// screen's corner). The switch is an inline variable: this plugin holds a copy of its own, so
+// Qt's is found in Qt's library.
+void keepWindowPositions()
+{
+    QtWaylandClient::QWaylandWindow::fixedToplevelPositions = false;
+    void *library = dlopen("libQt6WaylandClient.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return;
+    if (auto *fixed = static_cast<bool *>(dlsym(library, "_ZN15QtWaylandClient14QWaylandWindow22fixedToplevelPositionsE")))
+        *fixed = false;
+    dlclose(library);
+}
 
 } // namespace
 
@@ -48,9 +65,7 @@ LayerShellIntegration::~LayerShellIntegration()
 bool LayerShellIntegration::initialize(QtWaylandClient::QWaylandDisplay *display)
 {
     m_display = display;
-    // The panel's window keeps the position the app gives it, so popups opened from it are
-    // placed relative to where it really is (Qt would otherwise move it to the screen's corner).
-    QtWaylandClient::QWaylandWindow::fixedToplevelPositions = false;
+    keepWindowPositions();
     // Globals already announced are reported at once.
     display->addRegistryListener(&LayerShellIntegration::registryGlobal, this);
     m_xdgShell.reset(QtWaylandClient::QWaylandShellIntegrationFactory::create(QStringLiteral("xdg-shell"), display));
