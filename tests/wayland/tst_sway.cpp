@@ -4,6 +4,7 @@
 #include "AppInstance.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -255,6 +256,36 @@ private Q_SLOTS:
         QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
         QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
+        QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
+    }
+
+    void optionsMenuOpensFromTheCardAndItsChoiceApplies()
+    {
+        QVERIFY(m_pointer.moveTo({300, 700}));
+        QCOMPARE(m_app->ctl({QStringLiteral("open")}).exitCode, 0);
+        QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
+        QVERIFY(waitForCard(true));
+
+        // The header's last button, and the menu's "Follow background activity" below it.
+        const QPoint options(OutputSize.width() / 2 + 264, m_bar.top() + 62);
+        const QPoint follow(options.x() + 86, options.y() + 96);
+        QVERIFY(m_pointer.moveTo(options));
+        QVERIFY(m_pointer.click());
+        // The menu is a popup of the bar's surface, drawn over the window below.
+        QVERIFY(AppInstance::waitFor([&] {
+            const std::optional<QImage> image = screenshot();
+            return image && image->pixelColor(follow + QPoint(60, 0)).lightness() > 200;
+        }));
+        QVERIFY(m_pointer.moveTo(follow));
+        QVERIFY(m_pointer.click());
+        QVERIFY(AppInstance::waitFor([this] {
+            QFile file(m_app->configHome() + QStringLiteral("/tavelin/preferences.json"));
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("followActivity"));
+            return value.isBool() && !value.toBool();
+        }));
+        QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
     }
 };
