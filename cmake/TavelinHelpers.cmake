@@ -16,19 +16,25 @@ function(tavelin_add_library name)
   endif()
 endfunction()
 
-# tavelin_add_test(NAME SOURCES file... LIBS lib... [GUI] [SERIAL] [TIMEOUT s] [LOCKS name...] [LABELS label...])
+# tavelin_add_test(NAME SOURCES file... LIBS lib... [GUI] [SERIAL] [TIMEOUT s] [LOCKS name...] [LABELS label...]
+#                  [LAUNCHER command])
 # A QtTest program run by CTest. Tests run headless (offscreen) unless GUI is given,
 # in which case they use the X display of the test environment. SERIAL tests run alone
 # (they move the shared pointer or take over the screen). Tests that name the same LOCKS never
 # run at the same time (e.g. "mpris": they start media players on the shared session bus; "app":
 # they start the real app, of which one instance runs per session bus — a second launch hands
 # over to the first and ends — and which grabs its keyboard shortcut on the shared screen).
+# A LAUNCHER runs the program inside a session of its own (a Wayland compositor).
 function(tavelin_add_test name)
-  cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "TIMEOUT;LAUNCHER" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE tavelin_test_support Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LAUNCHER)
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(ARG_GUI)
     set(platform xcb)
   else()
