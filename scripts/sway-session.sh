@@ -72,6 +72,7 @@ fi
 export WAYLAND_DISPLAY="$socket"
 export SWAYSOCK="$ipc"
 export TAVELIN_SWAY_LOG="$runtime/sway.log"
+export TAVELIN_SWAY_PID="$sway_pid"
 # Clients of this session are Wayland clients; no X display is shared with them.
 unset DISPLAY
 

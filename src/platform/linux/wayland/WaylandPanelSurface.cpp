@@ -23,6 +23,11 @@ WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
     handle->setProperty(PanelWindowProperties::KeyboardInteractive, false);
     handle->setProperty(PanelWindowProperties::InputRegion, QRegion());
     handle->installEventFilter(this);
+    // A layer surface stays on the output it was made for: when an output goes away, the bar
+    // is made anew on the primary screen (compositors need not say so themselves).
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        QTimer::singleShot(0, this, &WaylandPanelSurface::placeAgain);
+    });
 }
 
 void WaylandPanelSurface::setHitRegion(const QRegion &region)
@@ -85,7 +90,7 @@ void WaylandPanelSurface::placeAgain()
         return;
     }
     ++m_placements;
-    std::fputs("Tavelin: the compositor withdrew the bar; placing it again\n", stderr);
+    std::fputs("Tavelin: the bar's output went away; placing the bar again\n", stderr);
     // Hiding destroys the layer surface; showing makes a new one, on the primary screen.
     window->hide();
     if (QScreen *primary = QGuiApplication::primaryScreen())
