@@ -252,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
         QVERIFY(waitForCard(false));
-        QVERIFY(waitForBar([this](QRect bar) { return bar == m_bar; }));
+        const std::optional<QRect> bar = waitForBar([this](QRect bar) { return bar == m_bar; });
+        QCOMPARE(bar.value_or(QRect()), m_bar);
         QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
         QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
@@ -287,6 +288,67 @@ private Q_SLOTS:
         }));
         QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
         QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
+    }
+
+    void withoutAPortalTheStatusSaysHowToBindTheShortcut()
+    {
+        QVERIFY(AppInstance::waitFor([this] {
+            return m_app->property(QStringLiteral("ShortcutVia")).toString() == QLatin1String("none")
+                   && !m_app->property(QStringLiteral("ShortcutActive")).toBool();
+        }));
+        const QByteArray status = m_app->ctl({QStringLiteral("status")}).out;
+        QVERIFY2(status.contains("shortcut: off (") && status.contains("bind 'tavelinctl toggle'"), status.constData());
+    }
+
+    void shortcutThroughTheDesktopPortal_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("accepted") << QStringLiteral("accept");
+        QTest::newRow("refused") << QStringLiteral("refuse");
+        QTest::newRow("never answered") << QStringLiteral("silent");
+    }
+
+    void shortcutThroughTheDesktopPortal()
+    {
+        QFETCH(QString, mode);
+        m_app->stop();
+        QProcess portal;
+        portal.start(QStringLiteral("/usr/bin/python3"),
+                     {QString::fromLocal8Bit(qgetenv("TAVELIN_SOURCE_DIR")) + QStringLiteral("/tests/wayland/fake_global_shortcuts_portal.py"),
+                      mode});
+        QVERIFY(portal.waitForReadyRead(10000));
+        m_app.emplace();
+        QVERIFY(m_app->start());
+        const auto via = [this] { return m_app->property(QStringLiteral("ShortcutVia")).toString(); };
+        const auto problem = [this] { return m_app->property(QStringLiteral("ShortcutProblem")).toString(); };
+
+        if (mode == QLatin1String("accept")) {
+            QVERIFY(AppInstance::waitFor([&] { return via() == QLatin1String("GlobalShortcuts portal"); }));
+            QVERIFY(m_app->property(QStringLiteral("ShortcutActive")).toBool());
+            QVERIFY(m_app->ctl({QStringLiteral("status")}).out.contains("shortcut: Meta+Alt+Space (GlobalShortcuts portal)\n"));
+            QProcess gdbus;
+            const QStringList call{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
+                                   QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("-o"),
+                                   QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("-m")};
+            gdbus.start(QStringLiteral("gdbus"), call + QStringList{QStringLiteral("org.tavelin.Test.BoundTriggers")});
+            QVERIFY(gdbus.waitForFinished());
+            QVERIFY2(gdbus.readAllStandardOutput().contains("'LOGO+ALT+space'"), "trigger not asked for");
+            gdbus.start(QStringLiteral("gdbus"), call + QStringList{QStringLiteral("org.tavelin.Test.Activate")});
+            QVERIFY(gdbus.waitForFinished());
+            QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
+        } else if (mode == QLatin1String("refuse")) {
+            QVERIFY(AppInstance::waitFor([&] { return problem().contains(QLatin1String("refused")); }));
+            QCOMPARE(via(), QStringLiteral("none"));
+            QVERIFY(problem().contains(QLatin1String("bind 'tavelinctl toggle'")));
+        } else {
+            // Still waiting, and the app does everything else meanwhile.
+            QVERIFY(AppInstance::waitFor([&] { return problem().contains(QLatin1String("waiting")); }));
+            QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
+            QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
+        }
+        m_app->stop();
+        portal.kill();
+        portal.waitForFinished();
     }
 };
 
