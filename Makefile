@@ -35,6 +35,7 @@ test-asan: deps
 
 bench: build-release
 	scripts/session.sh --build build/release --wm scripts/bench.sh build/release
+	scripts/session.sh --build build/release scripts/sway-session.sh build/release/bench/bench-idle
 
 # Each reader's fuzz harness for FUZZ_SECONDS seconds (clang, libFuzzer, ASan, UBSan).
 fuzz: deps
