@@ -21,6 +21,7 @@ namespace {
 Route chosen = Route::AsAsked;
 QString reason;
 QByteArray inheritedShellIntegration;
+QByteArray inheritedBufferIntegration;
 bool shellIntegrationSet = false;
 
 constexpr char PluginFile[] = "wayland-shell-integration/libtavelin-layer-shell.so";
@@ -120,6 +121,10 @@ Route choose()
     qputenv("QT_QPA_PLATFORM", "wayland");
     inheritedShellIntegration = qgetenv("QT_WAYLAND_SHELL_INTEGRATION");
     qputenv("QT_WAYLAND_SHELL_INTEGRATION", PanelWindowProperties::ShellIntegrationKey);
+    // Every window is drawn in memory: without this Qt loads EGL and the GPU driver (50 MB
+    // resident) for windows that never use them.
+    inheritedBufferIntegration = qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
+    qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     shellIntegrationSet = true;
     return chosen = Route::Native;
 }
@@ -139,10 +144,14 @@ void forgetShellIntegration()
     if (!shellIntegrationSet)
         return;
     shellIntegrationSet = false;
-    if (inheritedShellIntegration.isEmpty())
-        qunsetenv("QT_WAYLAND_SHELL_INTEGRATION");
-    else
-        qputenv("QT_WAYLAND_SHELL_INTEGRATION", inheritedShellIntegration);
+    const auto restore = [](const char *name, const QByteArray &inherited) {
+        if (inherited.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, inherited);
+    };
+    restore("QT_WAYLAND_SHELL_INTEGRATION", inheritedShellIntegration);
+    restore("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", inheritedBufferIntegration);
 }
 
 } // namespace Tavelin::WaylandSession

@@ -20,8 +20,8 @@ Route choose();
 Route route();
 QString fallbackReason();
 
-// After the panel has been shown: Qt has read the shell integration it needs, and processes the
-// app starts must not inherit it.
+// After the panel has been shown: Qt has read the shell and buffer integrations it needs, and
+// processes the app starts must not inherit them.
 void forgetShellIntegration();
 
 // Where the plugin is looked for: beside the executable's lib/tavelin/plugins.
