@@ -4,7 +4,7 @@
 #include "core/PreferenceCatalog.h"
 #include "platform/Preferences.h"
 #include "platform/linux/X11KeyGrab.h"
-#include "platform/linux/wayland/PortalGlobalShortcut.h"
+#include "platform/linux/PortalGlobalShortcut.h"
 
 namespace Tavelin {
 
@@ -71,7 +71,7 @@ void ToggleShortcut::apply()
             connect(m_portal, &PortalGlobalShortcut::stateChanged, this, &ToggleShortcut::applyPortalState);
         }
         m_portalText = text;
-        m_portal->bind(PortalGlobalShortcut::triggerFor(text));
+        m_portal->bind(PortalGlobalShortcut::triggerFor(*shortcut.combination));
         applyPortalState();
         return;
     }

@@ -332,7 +332,7 @@ private Q_SLOTS:
                                    QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("-m")};
             gdbus.start(QStringLiteral("gdbus"), call + QStringList{QStringLiteral("org.tavelin.Test.BoundTriggers")});
             QVERIFY(gdbus.waitForFinished());
-            QVERIFY2(gdbus.readAllStandardOutput().contains("'LOGO+ALT+space'"), "trigger not asked for");
+            QVERIFY2(gdbus.readAllStandardOutput().contains("'ALT+LOGO+space'"), "trigger not asked for");
             gdbus.start(QStringLiteral("gdbus"), call + QStringList{QStringLiteral("org.tavelin.Test.Activate")});
             QVERIFY(gdbus.waitForFinished());
             QVERIFY(AppInstance::waitFor([this] { return expanded(); }));

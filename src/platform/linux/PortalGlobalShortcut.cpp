@@ -1,4 +1,6 @@
-#include "platform/linux/wayland/PortalGlobalShortcut.h"
+#include "platform/linux/PortalGlobalShortcut.h"
+
+#include "platform/linux/X11Keysyms.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -7,6 +9,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QTimer>
+
+#include <xkbcommon/xkbcommon.h>
 
 namespace Tavelin {
 
@@ -65,26 +69,27 @@ PortalGlobalShortcut::~PortalGlobalShortcut()
     closeSession();
 }
 
-QString PortalGlobalShortcut::triggerFor(const QString &keySequence)
+QString PortalGlobalShortcut::triggerFor(QKeyCombination combination)
 {
-    // The shortcuts specification names modifiers CTRL, ALT, SHIFT, LOGO and keys by their
-    // XKB names, lower case for letters and "space" and the like.
-    const QStringList parts = keySequence.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    // The shortcuts specification names modifiers CTRL, ALT, SHIFT, LOGO and the key by its
+    // XKB keysym name ("space", "k", "F5").
+    const std::optional<uint32_t> keysym = X11::keysymForKey(combination.key());
+    if (!keysym)
+        return {};
+    char name[64];
+    if (xkb_keysym_get_name(*keysym, name, sizeof name) <= 0)
+        return {};
     QStringList trigger;
-    for (const QString &part : parts) {
-        const QString name = part.trimmed();
-        const QString lower = name.toLower();
-        if (lower == QLatin1String("ctrl"))
-            trigger << QStringLiteral("CTRL");
-        else if (lower == QLatin1String("alt"))
-            trigger << QStringLiteral("ALT");
-        else if (lower == QLatin1String("shift"))
-            trigger << QStringLiteral("SHIFT");
-        else if (lower == QLatin1String("meta") || lower == QLatin1String("super"))
-            trigger << QStringLiteral("LOGO");
-        else
-            trigger << lower;
-    }
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (modifiers & Qt::ControlModifier)
+        trigger << QStringLiteral("CTRL");
+    if (modifiers & Qt::AltModifier)
+        trigger << QStringLiteral("ALT");
+    if (modifiers & Qt::ShiftModifier)
+        trigger << QStringLiteral("SHIFT");
+    if (modifiers & Qt::MetaModifier)
+        trigger << QStringLiteral("LOGO");
+    trigger << QString::fromLatin1(name);
     return trigger.join(QLatin1Char('+'));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusObjectPath>
+#include <QKeyCombination>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -30,8 +31,8 @@ public:
     // Why binding failed, for the status line.
     QString problem() const { return m_problem; }
 
-    // The toolkit's key-sequence text ("Meta+Alt+Space") in the portal's notation.
-    static QString triggerFor(const QString &keySequence);
+    // A combination in the portal's notation ("LOGO+ALT+space"); empty for a key XKB cannot name.
+    static QString triggerFor(QKeyCombination combination);
 
     // How long each portal step may take before the shortcut is given up.
     static constexpr int AnswerTimeoutMs = 25000;
