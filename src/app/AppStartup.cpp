@@ -64,7 +64,8 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
     keepLargeBuffersMapped();
     // A layer surface where the Wayland compositor offers one, else X11 (XWayland in a Wayland
     // session). Screenshots and tests may ask for offscreen.
-    WaylandSession::choose();
+    if (WaylandSession::choose() == WaylandSession::Route::None)
+        return 1;
     // Qt's own event dispatcher wakes up for less than GLib's; the app polls the pointer all day.
     qputenv("QT_NO_GLIB", "1");
 

@@ -79,6 +79,11 @@ QString pluginProblem(const QString &directory)
 Route fallBack(const QString &why)
 {
     reason = why;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "Tavelin: cannot show the bar: %s, and there is no X display for XWayland\n",
+                     qPrintable(why));
+        return chosen = Route::None;
+    }
     std::fprintf(stderr, "Tavelin: running through XWayland: %s\n", qPrintable(why));
     qputenv("QT_QPA_PLATFORM", "xcb");
     return chosen = Route::XWayland;

@@ -10,6 +10,7 @@ enum class Route {
     X11,       // an X11 session
     XWayland,  // a Wayland session without layer-shell, or the plugin cannot load
     Native,    // a Wayland layer surface through the app's shell-integration plugin
+    None,      // a Wayland session with neither: the app cannot show itself
 };
 
 // Chooses the route and sets Qt's environment for it; on falling back in a Wayland session it
