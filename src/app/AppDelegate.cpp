@@ -97,7 +97,7 @@ void AppDelegate::createPanel()
     m_surface = PanelSurfaces::create(m_panel, m_platform.pointerMotion());
     m_surface->setIgnoresMouseEvents(true);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
-        m_surface->setHitRegion(region);
+        m_surface->setInputRegion(region);
         m_surface->setKeyboardInteractive(m_view->frame().expanded);
         applyTransparency();
     });

@@ -20,7 +20,7 @@ public:
 
     // What the window system needs to know of the panel window; each does nothing where it has
     // no meaning. The part that takes clicks while they are not ignored, in window points:
-    virtual void setHitRegion(const QRegion &region) { Q_UNUSED(region); }
+    virtual void setInputRegion(const QRegion &region) { Q_UNUSED(region); }
     // Over the top panel (a camera housing in the screen's top edge) rather than under it.
     virtual void setOverPanels(bool over) { Q_UNUSED(over); }
     // The visible outline when nothing composites transparency; no value: the whole window.

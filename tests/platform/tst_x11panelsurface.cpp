@@ -46,7 +46,7 @@ private Q_SLOTS:
 
         X11PanelSurface surface(&window);
         const QRegion bar(QRect(20, 0, 152, 32));
-        surface.setHitRegion(bar);
+        surface.setInputRegion(bar);
         surface.setIgnoresMouseEvents(false);
         QCOMPARE(inputShape(window), bar);
 
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
         // A new outline while ignoring is kept and used once clicks are taken again.
         const QRegion card = QRegion(QRect(40, 0, 200, 150)) - QRegion(QRect(40, 140, 10, 10));
-        surface.setHitRegion(card);
+        surface.setInputRegion(card);
         QCOMPARE(inputShape(window), QRegion());
         surface.setIgnoresMouseEvents(false);
         QCOMPARE(inputShape(window), card);

@@ -323,7 +323,8 @@ private Q_SLOTS:
         const auto problem = [this] { return m_app->property(QStringLiteral("ShortcutProblem")).toString(); };
 
         if (mode == QLatin1String("accept")) {
-            QVERIFY(AppInstance::waitFor([&] { return via() == QLatin1String("GlobalShortcuts portal"); }));
+            QVERIFY2(AppInstance::waitFor([&] { return via() == QLatin1String("GlobalShortcuts portal"); }),
+                     qPrintable(problem()));
             QVERIFY(m_app->property(QStringLiteral("ShortcutActive")).toBool());
             QVERIFY(m_app->ctl({QStringLiteral("status")}).out.contains("shortcut: Meta+Alt+Space (GlobalShortcuts portal)\n"));
             QProcess gdbus;

@@ -116,6 +116,7 @@ QString PortalGlobalShortcut::token()
 
 void PortalGlobalShortcut::createSession()
 {
+    ++m_calls;
     m_step = Step::CreatingSession;
     QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ShortcutsInterface,
                                                        QStringLiteral("CreateSession"));
@@ -123,8 +124,11 @@ void PortalGlobalShortcut::createSession()
     call << QVariantMap{{QStringLiteral("handle_token"), handle}, {QStringLiteral("session_handle_token"), token()}};
     expectResponse(requestPath(handle));
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, AnswerTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, call = m_calls](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
+        // A later bind() has superseded this call.
+        if (call != m_calls)
+            return;
         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
         if (reply.isError())
             return fail(QStringLiteral("the desktop portal refused the shortcut: %1").arg(reply.error().message()));
@@ -136,6 +140,7 @@ void PortalGlobalShortcut::createSession()
 
 void PortalGlobalShortcut::bindShortcut()
 {
+    ++m_calls;
     m_step = Step::Binding;
     const QList<Shortcut> shortcuts{
         {ShortcutId,
@@ -148,8 +153,11 @@ void PortalGlobalShortcut::bindShortcut()
          << QVariantMap{{QStringLiteral("handle_token"), handle}};
     expectResponse(requestPath(handle));
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, AnswerTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, call = m_calls](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
+        // A later bind() has superseded this call.
+        if (call != m_calls)
+            return;
         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
         if (reply.isError())
             return fail(QStringLiteral("the desktop portal refused the shortcut: %1").arg(reply.error().message()));

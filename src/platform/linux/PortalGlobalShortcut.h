@@ -67,6 +67,8 @@ private:
     QString m_requestPath;
     QTimer *m_timeout;
     int m_tokens = 0;
+    // Counts the portal calls made, so that the answer to a superseded one is dropped.
+    int m_calls = 0;
 };
 
 } // namespace Tavelin

@@ -118,7 +118,7 @@ void X11PanelSurface::setIgnoresMouseEvents(bool ignores)
     applyInputShape();
 }
 
-void X11PanelSurface::setHitRegion(const QRegion &region)
+void X11PanelSurface::setInputRegion(const QRegion &region)
 {
     if (m_hitRegion == region)
         return;

@@ -34,7 +34,7 @@ public:
     bool ignoresMouseEvents() const override { return m_ignores; }
 
     // The part of the window that takes clicks while it does not ignore them, in window points.
-    void setHitRegion(const QRegion &region) override;
+    void setInputRegion(const QRegion &region) override;
     // The visible outline when there is no compositor; no value removes the bounding shape.
     void setBoundingRegion(const std::optional<QRegion> &region) override;
 

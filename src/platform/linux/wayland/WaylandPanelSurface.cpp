@@ -30,7 +30,7 @@ WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
     });
 }
 
-void WaylandPanelSurface::setHitRegion(const QRegion &region)
+void WaylandPanelSurface::setInputRegion(const QRegion &region)
 {
     if (m_window)
         m_window->windowHandle()->setProperty(PanelWindowProperties::InputRegion, region);

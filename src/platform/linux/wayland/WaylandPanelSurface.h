@@ -27,7 +27,7 @@ public:
     void setIgnoresMouseEvents(bool ignores) override { m_ignores = ignores; }
     bool ignoresMouseEvents() const override { return m_ignores; }
 
-    void setHitRegion(const QRegion &region) override;
+    void setInputRegion(const QRegion &region) override;
     void setOverPanels(bool over) override;
     void setKeyboardInteractive(bool interactive) override;
 
