@@ -4,6 +4,8 @@
 #include <QDBusObjectPath>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace Tavelin::Adapter {
 
 namespace {
@@ -71,6 +73,12 @@ void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint
     const auto playbackRate = properties.constFind(QStringLiteral("Rate"));
     if (playbackRate != properties.constEnd())
         rate = playbackRate->toDouble();
+    const auto next = properties.constFind(QStringLiteral("CanGoNext"));
+    if (next != properties.constEnd() && next->metaType().id() == QMetaType::Bool)
+        canGoNext = next->toBool();
+    const auto previous = properties.constFind(QStringLiteral("CanGoPrevious"));
+    if (previous != properties.constEnd() && previous->metaType().id() == QMetaType::Bool)
+        canGoPrevious = previous->toBool();
     const auto position = properties.constFind(QStringLiteral("Position"));
     if (position != properties.constEnd()) {
         positionMicroseconds = microseconds(*position);
@@ -80,17 +88,18 @@ void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint
 
 const MprisPlayerState *MprisPlayerState::shown(const QList<const MprisPlayerState *> &players)
 {
-    const MprisPlayerState *playing = nullptr;
-    const MprisPlayerState *paused = nullptr;
+    // A pause leaves the player in front: the user's next press resumes what they saw.
+    const auto recency = [](const MprisPlayerState *player) {
+        return std::pair(player->playingSince, player->pausedSince);
+    };
+    const MprisPlayerState *chosen = nullptr;
     for (const MprisPlayerState *player : players) {
-        if (player->title.isEmpty())
+        if (player->title.isEmpty() || !(player->isPlaying() || player->isPaused()))
             continue;
-        if (player->isPlaying() && (!playing || player->playingSince > playing->playingSince))
-            playing = player;
-        else if (player->isPaused() && (!paused || player->pausedSince > paused->pausedSince))
-            paused = player;
+        if (!chosen || recency(player) > recency(chosen))
+            chosen = player;
     }
-    return playing ? playing : paused;
+    return chosen;
 }
 
 } // namespace Tavelin::Adapter

@@ -22,6 +22,9 @@ struct MprisPlayerState
     qint64 positionMicroseconds = 0;
     // Wall time (ms since 1970) at which positionMicroseconds was read.
     qint64 positionReadAt = 0;
+    // Whether Next and Previous would do anything; players that do not say allow both.
+    bool canGoNext = true;
+    bool canGoPrevious = true;
     // Order of the last start of playback and of the last pause; 0 for never.
     quint64 playingSince = 0;
     quint64 pausedSince = 0;
@@ -35,8 +38,10 @@ struct MprisPlayerState
     // Takes the properties of org.mpris.MediaPlayer2.Player (all or the changed ones).
     void applyPlayerProperties(const QVariantMap &properties, qint64 readAt);
 
-    // The player a desktop media widget shows: the one that most recently started playing;
-    // when none plays, the one paused most recently. Players without a title never show.
+    // The now-playing player: the one that most recently began playing, still while it is
+    // paused, until another begins; when it stops or quits, the one that began before it.
+    // Players never seen playing come after those, the one paused most recently first.
+    // Stopped players and players without a title never show.
     static const MprisPlayerState *shown(const QList<const MprisPlayerState *> &players);
 };
 

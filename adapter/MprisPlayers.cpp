@@ -156,18 +156,30 @@ void MprisPlayers::refreshIdentity(const QString &name)
 
 void MprisPlayers::refreshPlayer(const QString &name)
 {
+    const QString owner = m_owners.value(name);
+    // Keyed by the owner too: a player that took the name over is read at once.
+    const QString reading = name + QLatin1Char(' ') + owner;
+    if (m_reading.contains(reading)) {
+        m_readAgain.insert(reading);
+        return;
+    }
+    m_reading.insert(reading);
     const QDBusMessage getAll = QDBusMessage::createMethodCall(name, MprisPath, PropertiesInterface,
                                                               QStringLiteral("GetAll"))
                                 << PlayerInterface;
-    const QString owner = m_owners.value(name);
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(getAll), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this, name, owner](QDBusPendingCallWatcher *call) {
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, name, owner, reading](QDBusPendingCallWatcher *call) {
         call->deleteLater();
-        const QDBusPendingReply<QVariantMap> reply = *call;
+        m_reading.remove(reading);
+        const bool readAgain = m_readAgain.remove(reading);
         // A reply from a previous owner of the name says nothing about the new one.
-        if (reply.isError() || m_owners.value(name) != owner)
+        if (m_owners.value(name) != owner)
             return;
-        applyPlayerProperties(name, reply.value());
+        const QDBusPendingReply<QVariantMap> reply = *call;
+        if (!reply.isError())
+            applyPlayerProperties(name, reply.value());
+        if (readAgain)
+            refreshPlayer(name);
     });
 }
 

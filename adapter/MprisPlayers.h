@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 namespace Tavelin::Adapter {
 
@@ -42,6 +43,10 @@ private:
     QDBusConnection m_bus;
     QHash<QString, MprisPlayerState> m_players; // by well-known name
     QHash<QString, QString> m_owners;          // well-known name -> unique name
+    // One read of a player's properties at a time: a player that signals faster than it
+    // answers is read again once, after the read under way, not once per signal.
+    QSet<QString> m_reading;   // "name owner"
+    QSet<QString> m_readAgain; // "name owner"
     quint64 m_sequence = 0;
 };
 

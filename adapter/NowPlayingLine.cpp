@@ -33,6 +33,8 @@ QJsonObject payload(const MprisPlayerState &player, qint64 nowMs, const std::opt
         {QStringLiteral("timestamp"),
          QDateTime::fromMSecsSinceEpoch(stampMs, Qt::UTC).toString(Qt::ISODate)},
         {QStringLiteral("playbackRate"), player.rate},
+        {QStringLiteral("canGoNext"), player.canGoNext},
+        {QStringLiteral("canGoPrevious"), player.canGoPrevious},
     };
     if (!player.artists.isEmpty())
         fields.insert(QStringLiteral("artist"), player.artists.join(QStringLiteral(", ")));

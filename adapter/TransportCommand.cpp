@@ -28,7 +28,8 @@ std::optional<QString> askStream(const QDBusConnection &bus)
     return reply.value();
 }
 
-// Without a stream's history: the players' current states, in the order the bus lists them.
+// Without a stream's history: the players' current states, playing before paused, each in the
+// order the bus lists them.
 QString judgeFromStates(const QDBusConnection &bus)
 {
     const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
@@ -48,7 +49,10 @@ QString judgeFromStates(const QDBusConnection &bus)
         MprisPlayerState state;
         state.busName = name;
         state.applyPlayerProperties(properties.value(), QDateTime::currentMSecsSinceEpoch());
-        state.playingSince = state.pausedSince = ++order;
+        if (state.isPlaying())
+            state.playingSince = ++order;
+        else
+            state.pausedSince = ++order;
         states.append(state);
     }
     QList<const MprisPlayerState *> players;

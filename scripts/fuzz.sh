@@ -44,7 +44,7 @@ for name in "${harnesses[@]}"; do
     run_executions=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
     final=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+$')
     executions=$(( executions + ${final:-${run_executions:-0}} ))
-    : >"$log.previous"; cat "$log" >>"$work/$name/log.all"; : >"$log"
+    cat "$log" >>"$work/$name/log.all"; : >"$log"
     [ "$status" -eq 0 ] && break
   done
   findings=0

@@ -6,6 +6,12 @@
 # screenshots under out/tour/.
 set -uo pipefail
 
+#   scripts/run.sh [--tour] [BUILD_DIR]    --tour gives the tour even on a desktop
+tour_asked=0
+if [ "${1:-}" = "--tour" ]; then
+  tour_asked=1
+  shift
+fi
 build_dir="${1:-build/release}"
 app="$build_dir/bin/tavelin"
 if [ ! -x "$app" ]; then
@@ -13,7 +19,7 @@ if [ ! -x "$app" ]; then
   exit 1
 fi
 
-if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--tour" ] && [ -z "${TAVELIN_TOUR:-}" ]; then
+if [ -n "${DISPLAY:-}" ] && [ "$tour_asked" -eq 0 ] && [ -z "${TAVELIN_TOUR:-}" ]; then
   exec "$app"
 fi
 

@@ -33,7 +33,6 @@ public:
     QList<ScreenDescription> screens() const override { return {ScreenDescription{QRectF(0, 0, 1440, 900), 0, std::nullopt, std::nullopt}}; }
     std::optional<ScreenDescription> mainScreen() const override { return screens().first(); }
     double statusBarThickness() const override { return 32; }
-    QPointF pointerLocation() const override { return {}; }
 };
 
 std::vector<std::unique_ptr<QProcess>> startApplications()

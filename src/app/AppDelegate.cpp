@@ -10,14 +10,16 @@
 #include "notch/NotchPointerController.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Clock.h"
+#include "platform/PanelSurface.h"
 #include "platform/Preferences.h"
 #include "platform/StatusItem.h"
 #include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
-#include "platform/linux/PortalAppearance.h"
-#include "platform/PanelSurface.h"
 #include "platform/linux/PanelSurfaces.h"
+#include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11PanelFocus.h"
+#include "platform/linux/X11PanelSurface.h"
 #include "ui/NotchPanel.h"
 #include "ui/NotchView.h"
 #include "ui/kit/CardEnvironment.h"
@@ -68,8 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_panel->show();
     m_panel->raise();
 
-    m_pointer = new NotchPointerController(m_surface, m_model, m_platform.screens(), m_platform.menus(),
-                                           m_platform.context().clock, m_platform.pointerMotion(), this);
+    m_pointer = new NotchPointerController(m_surface, m_model, m_platform.menus(), m_platform.context().clock, this);
     m_pointer->start();
 
     subscribeToLayoutChanges();
@@ -94,14 +95,25 @@ void AppDelegate::createPanel()
     connect(m_view, &NotchView::quitRequested, this, &AppDelegate::quit);
     m_panel->setView(m_view);
     m_view->installEventFilter(this);
-    m_surface = PanelSurfaces::create(m_panel, m_platform.pointerMotion());
+    m_surface = PanelSurfaces::create(m_panel);
     m_surface->setIgnoresMouseEvents(true);
+    // A layer surface takes the keyboard through its own interactivity, asked for while the
+    // card is open; an X11 window is made the active one when the card opens on request.
+    if (qobject_cast<X11PanelSurface *>(m_surface))
+        m_focus = new X11PanelFocus(m_panel, this);
+    connect(m_model, &Model::expandedChanged, this, &AppDelegate::followExpansion);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
         m_surface->setInputRegion(region);
         m_surface->setKeyboardInteractive(m_view->frame().expanded);
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
+}
+
+void AppDelegate::followExpansion(bool expanded)
+{
+    if (!expanded && m_focus)
+        m_focus->giveBack();
 }
 
 void AppDelegate::applyTransparency()
@@ -139,6 +151,8 @@ void AppDelegate::createStatusItem()
 {
     m_status = m_platform.context().statusBar->createItem(StatusBar::SquareLength);
     m_status->setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+    // The item's own click opens the card; its menu is on the secondary click.
+    connect(m_status.get(), &StatusItem::activated, this, &AppDelegate::open);
     QPointer<AppDelegate> self(this);
     m_status->setMenu({
         {QStringLiteral("Open Tavelin"), {}, [self] {
@@ -156,15 +170,20 @@ void AppDelegate::createStatusItem()
 void AppDelegate::open()
 {
     m_model->setExpanded(true);
-    if (m_panel)
-        m_panel->raise();
+    if (!m_panel)
+        return;
+    m_panel->raise();
+    m_view->focusFirstControl();
+    if (m_focus)
+        m_focus->take();
 }
 
 void AppDelegate::openPage(const QString &page)
 {
     if (!page.isEmpty()) {
+        // A name the card does not know shows the Focus page, and is then called that.
         m_model->setManualSelection(true);
-        m_model->setSelected(page);
+        m_model->setSelected(Pages::match(page).value_or(Pages::Focus));
     }
     open();
 }
@@ -209,9 +228,12 @@ void AppDelegate::position(bool expanded)
     // Over a camera housing the bar covers the top panel, where window managers would not let
     // an ordinary window stay.
     m_surface->setOverPanels(m_model->nativeCameraWidth() > 0);
-    // The hover controller reads the same area, so the hot area is always where the bar is.
+    // Where the window system gives the whole window clicks, the open window leaves no margin.
     const QRectF area = NotchGeometry::placementArea(*screen, m_model->nativeCameraWidth());
-    const QRectF frame = NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight());
+    const QSizeF expandedSize =
+        m_surface->inputRegionHonoured() ? NotchGeometry::ExpandedPanelSize : NotchGeometry::CardSize;
+    const QRectF frame =
+        NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight(), expandedSize);
     m_panel->setGeometry(m_platform.screens()->toDesktop(frame));
     m_panel->repaint();
 }

@@ -15,8 +15,9 @@ class LinuxPlatform;
 class Model;
 class NotchPointerController;
 class NotchView;
-class StatusItem;
 class PanelSurface;
+class StatusItem;
+class X11PanelFocus;
 
 // Builds the notch panel and the status item at launch, keeps the panel's frame in step with
 // the model and the screens, and stops the services at exit.
@@ -32,12 +33,14 @@ public:
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
-    // Menu actions.
+    // Menu actions. The card opened on request (the menu, the tray item, the shortcut, the
+    // control interface) takes the keyboard and gives it back when it closes; opened by the
+    // pointer resting on the bar, it leaves the keyboard where it is.
     void open();
     void quit();
-    // From the control interface and the keyboard shortcut. A non-empty page is chosen as if
-    // from the header (automatic selection pauses until the card closes); an empty one keeps
-    // the current page.
+    // From the control interface and the keyboard shortcut. A non-empty page, matched without
+    // regard to case, is chosen as if from the header (automatic selection pauses until the card
+    // closes); an unknown one chooses Focus; an empty one keeps the current page.
     void openPage(const QString &page);
     void close();
     void toggle();
@@ -61,12 +64,14 @@ private:
     void subscribeToLayoutChanges();
     void positionLater();
     void applyTransparency();
+    void followExpansion(bool expanded);
 
     LinuxPlatform &m_platform;
     Model *m_model;
     QPointer<NotchPanel> m_panel;
     NotchView *m_view = nullptr;
     PanelSurface *m_surface = nullptr;
+    X11PanelFocus *m_focus = nullptr;
     std::unique_ptr<StatusItem> m_status;
     NotchPointerController *m_pointer = nullptr;
     std::optional<bool> m_hadSnapshot;

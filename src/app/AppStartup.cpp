@@ -66,7 +66,7 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
     // session). Screenshots and tests may ask for offscreen.
     if (WaylandSession::choose() == WaylandSession::Route::None)
         return 1;
-    // Qt's own event dispatcher wakes up for less than GLib's; the app polls the pointer all day.
+    // Qt's own event dispatcher wakes up for less than GLib's, and the app runs all day.
     qputenv("QT_NO_GLIB", "1");
 
     QApplication app(argc, argv);

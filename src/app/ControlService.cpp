@@ -37,7 +37,7 @@ bool ControlService::expanded() const
 
 QString ControlService::selected() const
 {
-    return m_delegate->model()->selected();
+    return Pages::shown(m_delegate->model()->selected());
 }
 
 QString ControlService::shortcut() const

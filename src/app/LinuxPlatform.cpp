@@ -14,12 +14,9 @@
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/TrayStatusBar.h"
-#include "platform/linux/XInputMotionMonitor.h"
 #include "platform/linux/XdgAutostartEntry.h"
-#include "platform/linux/wayland/WaylandPointer.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QIcon>
 
 namespace Tavelin {
@@ -41,14 +38,6 @@ LinuxPlatform::LinuxPlatform()
     , m_applicationIcons(std::make_unique<DesktopApplicationIcons>(m_runningApplications.get(),
                                                                    m_installedApplications.get(), QIcon::themeName()))
 {
-    // A Wayland client knows the pointer only over its own surfaces.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        auto pointer = std::make_unique<WaylandPointer>();
-        m_screens->setPointerSource([source = pointer.get()] { return source->position(); });
-        m_pointerMotion = std::move(pointer);
-    } else {
-        m_pointerMotion = std::make_unique<XInputMotionMonitor>();
-    }
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -15,7 +15,6 @@ class DesktopUrlOpener;
 class FreedesktopFileManager;
 class LinuxScreens;
 class MenuTracker;
-class PointerMotionMonitor;
 class PortalAppearance;
 class Preferences;
 class PreferencesWatcher;
@@ -32,7 +31,6 @@ public:
     PlatformContext context() const;
     LinuxScreens *screens() const { return m_screens.get(); }
     MenuTracker *menus() const { return m_menus.get(); }
-    PointerMotionMonitor *pointerMotion() const { return m_pointerMotion.get(); }
     PortalAppearance *appearance() const { return m_appearance.get(); }
     FreedesktopFileManager *fileManager() const { return m_fileManager.get(); }
     Preferences *preferences() const { return m_preferences.get(); }
@@ -47,7 +45,6 @@ private:
     std::unique_ptr<FreedesktopFileManager> m_fileManager;
     std::unique_ptr<LinuxScreens> m_screens;
     std::unique_ptr<MenuTracker> m_menus;
-    std::unique_ptr<PointerMotionMonitor> m_pointerMotion;
     std::unique_ptr<TrayStatusBar> m_statusBar;
     std::unique_ptr<AtspiAccessibility> m_accessibility;
     std::unique_ptr<DesktopProcessApplications> m_runningApplications;

@@ -22,6 +22,11 @@ ArtworkHTTP::ArtworkHTTP(Clock &clock, Options options)
 
 ArtworkHTTP::~ArtworkHTTP() = default;
 
+QByteArray ArtworkHTTP::userAgent()
+{
+    return QByteArrayLiteral("Tavelin/" TAVELIN_VERSION " (Linux music artwork lookup)");
+}
+
 bool ArtworkHTTP::allowed(const QUrl &url, const ArtworkHosts &hosts)
 {
     return hosts.allows(url);
@@ -46,7 +51,7 @@ QCoro::Task<ArtworkFetchResult> ArtworkHTTP::data(QUrl url, qint64 maxBytes, Can
     if (token.isCancelled())
         co_return ArtworkFetchResult::failure(ArtworkFetchResult::Error::Transport, QNetworkReply::OperationCanceledError);
 
-    ArtworkTransfer::Settings settings{m_options.hosts, userAgent, m_options.idleTimeout, m_options.totalTimeout, {}};
+    ArtworkTransfer::Settings settings{m_options.hosts, userAgent(), m_options.idleTimeout, m_options.totalTimeout, {}};
     if (!m_options.extraCertificates.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_options.extraCertificates);

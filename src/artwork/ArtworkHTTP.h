@@ -29,7 +29,8 @@ public:
         QList<QSslCertificate> extraCertificates;
     };
 
-    static inline const QByteArray userAgent = QByteArrayLiteral("Tavelin/0.2.2 (macOS music artwork lookup)");
+    // "Tavelin/<the project's version> (Linux music artwork lookup)".
+    static QByteArray userAgent();
 
     explicit ArtworkHTTP(Clock &clock);
     ArtworkHTTP(Clock &clock, Options options);

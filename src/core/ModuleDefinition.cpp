@@ -27,4 +27,29 @@ QStringList ModuleDefinition::allIds()
     return ids;
 }
 
+QStringList Pages::all()
+{
+    return ModuleDefinition::allIds() + QStringList{Pages::Themes, Pages::Settings, Pages::Home};
+}
+
+std::optional<QString> Pages::match(const QString &name)
+{
+    // No id is longer than this: anything longer is not worth comparing.
+    constexpr qsizetype LongestId = 16;
+    if (name.size() > LongestId)
+        return std::nullopt;
+    for (const QString &page : all()) {
+        if (page.compare(name, Qt::CaseInsensitive) == 0)
+            return page;
+    }
+    return std::nullopt;
+}
+
+QString Pages::shown(const QString &selected)
+{
+    static const QStringList ownPages = {Pages::Music,  Pages::Shelf,    Pages::Projects, Pages::Bar,
+                                         Pages::Themes, Pages::Settings, Pages::Home};
+    return ownPages.contains(selected) ? selected : Pages::Focus;
+}
+
 } // namespace Tavelin

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Tavelin {
 
 // One row of the module catalog.
@@ -28,6 +30,13 @@ inline const QString Bar = QStringLiteral("Bar");
 inline const QString Themes = QStringLiteral("Themes");
 inline const QString Settings = QStringLiteral("Settings");
 inline const QString Home = QStringLiteral("Home");
+
+// Every page id the card knows: the modules in catalog order, then the others.
+QStringList all();
+// The page id that `name` spells in any mix of case; none when no page has that name.
+std::optional<QString> match(const QString &name);
+// The page the card shows while `selected` is chosen: ids without a page of their own show Focus.
+QString shown(const QString &selected);
 } // namespace Pages
 
 } // namespace Tavelin

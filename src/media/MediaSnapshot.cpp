@@ -6,11 +6,17 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tavelin {
 
 namespace {
+
+double finiteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
 
 std::optional<QString> stringField(const QJsonObject &fields, QLatin1String key)
 {
@@ -76,6 +82,9 @@ std::optional<MediaSnapshot> MediaSnapshot::parse(QByteArrayView line, const QDa
     const std::optional<QString> timestamp = stringField(fields, QLatin1String("timestamp"));
     snapshot.timestamp = (timestamp ? parseTimestamp(*timestamp) : std::nullopt).value_or(now);
     snapshot.rate = rateOf(fields);
+    // Beyond the stream's usual fields: what the player allows. Unsaid means allowed.
+    snapshot.canGoNext = fields.value(QLatin1String("canGoNext")).toBool(true);
+    snapshot.canGoPrevious = fields.value(QLatin1String("canGoPrevious")).toBool(true);
     return snapshot;
 }
 
@@ -99,6 +108,19 @@ std::optional<QDateTime> MediaSnapshot::parseTimestamp(const QString &text)
     // Any offset the format can write is converted exactly: a time zone object would take
     // only the ±14:00 that real zones use and quietly read the rest as UTC.
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+double MediaSnapshot::position(const QDateTime &now) const
+{
+    double seconds = finiteOrZero(elapsed);
+    if (playing && timestamp.isValid() && now.isValid()) {
+        const double since = std::max(0.0, timestamp.msecsTo(now) / 1000.0);
+        seconds += since * std::max(0.0, finiteOrZero(rate));
+    }
+    seconds = std::max(0.0, finiteOrZero(seconds));
+    if (duration > 0 && std::isfinite(duration))
+        seconds = std::min(seconds, duration);
+    return seconds;
 }
 
 } // namespace Tavelin

@@ -22,8 +22,16 @@ struct MediaSnapshot
     double elapsed = 0;
     QDateTime timestamp;
     double rate = 1;
+    // Whether the player would act on Next and Previous.
+    bool canGoNext = true;
+    bool canGoPrevious = true;
 
     bool operator==(const MediaSnapshot &) const = default;
+
+    // Where playback is at `now`: `elapsed`, plus the time since `timestamp` times the rate
+    // while it plays. Never below 0, never past a positive duration, always finite. A timestamp
+    // in the future adds nothing. Everything that shows a position reads it here.
+    double position(const QDateTime &now) const;
 
     // One line of the now-playing stream (without its terminator) as a snapshot, or nothing
     // when the line is not a JSON object with a non-empty "title". `now` stands in for a

@@ -50,9 +50,9 @@ QRectF placementArea(const ScreenDescription &screen, double nativeCameraWidth)
     return area;
 }
 
-QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight)
+QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight, QSizeF expandedSize)
 {
-    const QSizeF size = expanded ? ExpandedPanelSize : QSizeF(compactWidth, compactHeight);
+    const QSizeF size = expanded ? expandedSize : QSizeF(compactWidth, compactHeight);
     // Screen frames are y-up: QRectF::bottom() (y + height) is the top edge of the screen.
     const double x = area.center().x() - size.width() / 2;
     const double y = area.bottom() - size.height();

@@ -30,10 +30,13 @@ double barHeight(const ScreenDescription &screen, double statusBarThickness);
 // The area the panel hangs from: its top edge is the panel's top and its centre the panel's
 // centre. Over a camera housing that is the whole screen, over the top panel's strip if need
 // be; without one it is the screen below the strip a top panel reserves, where the window
-// manager keeps windows anyway. The hover controller tests the pointer against the same area.
+// manager keeps windows anyway.
 QRectF placementArea(const ScreenDescription &screen, double nativeCameraWidth);
-// The panel's frame, centred in the area with its top edge on the area's top edge.
-QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight);
+// The panel's frame, centred in the area with its top edge on the area's top edge. Where the
+// window system would give the open panel's transparent margins clicks, it is only as large as
+// the card (`CardSize`), without room for the card's shadow.
+QRectF panelFrame(const QRectF &area, bool expanded, double compactWidth, double compactHeight,
+                  QSizeF expandedSize = ExpandedPanelSize);
 // The overflow group is hidden only for items that lie under the card.
 double cardLeftEdge(const QRectF &screenFrame);
 

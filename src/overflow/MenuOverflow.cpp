@@ -98,7 +98,8 @@ MenuOverflow::~MenuOverflow()
 
 QUrl MenuOverflow::accessibilityURL()
 {
-    return QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+    // Not a web address: the accessibility layer knows which settings program shows this page.
+    return QUrl(QStringLiteral("settings:accessibility"));
 }
 
 QList<OverflowItem> MenuOverflow::discover(const QList<AccessibleApplication> &applications, double screenWidth,
@@ -210,8 +211,8 @@ void MenuOverflow::prepare()
     m_divider->setVisible(false);
     m_divider->setAutosaveName(dividerAutosaveName());
     m_divider->setSymbol(QStringLiteral("chevron.left"), QStringLiteral("Tavelin overflow divider"));
-    m_divider->setToolTip(
-        QStringLiteral("Command-drag icons to the left of this divider. Click to reveal the group."));
+    m_divider->setToolTip(m_divider->canResize() ? QStringLiteral("Drag icons to the left of this divider. Click to reveal the group.")
+                                                 : HidingUnavailable);
     connect(m_divider.get(), &StatusItem::activated, this, &MenuOverflow::showGroup);
 }
 
@@ -267,7 +268,9 @@ void MenuOverflow::hideGroup()
         return;
     }
     if (!m_enabled || group().isEmpty()) {
-        setError(QStringLiteral(u"Turn on Auto, then Command-drag icons to the left of the ‹ divider."));
+        const bool canHide = m_divider && m_divider->canResize();
+        setError(canHide ? QStringLiteral(u"Turn on Auto, then drag icons to the left of the ‹ divider.")
+                         : HidingUnavailable + u'.');
         return;
     }
     forcedHidden = true;
@@ -437,8 +440,7 @@ void MenuOverflow::requestAccess()
     if (m_operations.settingsOpener(accessibilityURL())) {
         setError(std::nullopt);
     } else {
-        // Linux has no newer settings pane to name, so the pane is always "Accessibility".
-        setError(QStringLiteral(u"Open System Settings → Privacy & Security → Accessibility, then enable Tavelin."));
+        setError(NoSettingsProgram);
     }
     syncPermission();
     configureMonitor();

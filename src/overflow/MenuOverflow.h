@@ -54,7 +54,13 @@ public:
     MenuOverflow(const PlatformContext &platform, Operations operations, QObject *parent = nullptr);
     ~MenuOverflow() override;
 
+    // The desktop's accessibility settings, for settingsOpener.
     static QUrl accessibilityURL();
+    static inline const QString HidingUnavailable = QStringLiteral("Hiding panel icons is not available on this desktop");
+    // What to do when no settings program could be opened.
+    static inline const QString NoSettingsProgram =
+        QStringLiteral(u"No accessibility settings found. Turn on assistive technologies in GNOME or KDE Settings → "
+                       u"Accessibility, or run: gsettings set org.gnome.desktop.interface toolkit-accessibility true");
     static QString dividerAutosaveName() { return QStringLiteral("TavelinOverflowDivider"); }
     static QList<OverflowItem> discover(const QList<AccessibleApplication> &applications, double screenWidth,
                                         double topLimit);

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointF>
 #include <QRectF>
 
 #include <optional>
@@ -21,7 +20,7 @@ struct ScreenDescription
     bool operator==(const ScreenDescription &) const = default;
 };
 
-// The displays, the top panel's thickness and the pointer.
+// The displays and the top panel's thickness.
 class Screens : public QObject
 {
     Q_OBJECT
@@ -34,7 +33,6 @@ public:
     // The height of the strip at the top of the primary screen where panels show their
     // controls: the top panel's real height where the desktop tells it.
     virtual double menuBarStripHeight() const { return statusBarThickness(); }
-    virtual QPointF pointerLocation() const = 0;
 
     // The screen the panel lives on: the first whose frame starts at (0, 0), else the main one.
     std::optional<ScreenDescription> primaryScreen() const;

@@ -34,7 +34,8 @@ public:
     // The image is drawn from the symbol catalogue by name.
     virtual void setSymbol(const QString &symbol, const QString &accessibilityDescription) = 0;
     virtual void setToolTip(const QString &toolTip) = 0;
-    // With a menu, clicking the item shows it; with none, clicking emits activated().
+    // The item's primary action (a left click) emits activated(); the menu, if any, is shown
+    // by the secondary click.
     virtual void setMenu(const QList<StatusMenuEntry> &entries) = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;

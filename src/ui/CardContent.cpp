@@ -1,5 +1,6 @@
 #include "ui/CardContent.h"
 
+#include "ui/CardFocusFrame.h"
 #include "ui/PageArea.h"
 #include "ui/pages/CardFooter.h"
 #include "ui/pages/CardHeader.h"
@@ -20,8 +21,11 @@ CardContent::CardContent(const CardContext &context, QWidget *parent)
     column->setSpacing(int(Spacing));
     column->addWidget(m_header);
     column->addWidget(m_pages);
-    column->addWidget(m_footer);
+    // The footer keeps to the card's bottom edge when the card has room to spare (no camera
+    // housing to keep clear at its top).
     column->addStretch();
+    column->addWidget(m_footer);
+    m_focusFrame = new CardFocusFrame(this);
 }
 
 } // namespace Tavelin

@@ -6,6 +6,7 @@
 
 namespace Tavelin {
 
+class CardFocusFrame;
 class CardFooter;
 class CardHeader;
 class PageArea;
@@ -25,11 +26,13 @@ public:
     CardHeader *header() const { return m_header; }
     PageArea *pageArea() const { return m_pages; }
     CardFooter *footer() const { return m_footer; }
+    CardFocusFrame *focusFrame() const { return m_focusFrame; }
 
 private:
     CardHeader *m_header;
     PageArea *m_pages;
     CardFooter *m_footer;
+    CardFocusFrame *m_focusFrame;
 };
 
 } // namespace Tavelin

@@ -16,16 +16,20 @@
 #include "ui/pages/CardHeader.h"
 #include "ui/visuals/CompactMusicBar.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace Tavelin {
 
@@ -203,7 +207,10 @@ void NotchView::updateEnvironment()
 
 QRect NotchView::contentRect() const
 {
-    const double top = m_model->compactHeight();
+    // Around a camera housing the card lies over the top panel and keeps the bar's height
+    // clear for the housing. Under a panel it starts below the panel's strip: nothing there
+    // to keep clear, and a bar's height left empty would be a band above the tabs.
+    const double top = m_model->nativeCameraWidth() > 0 ? m_model->compactHeight() : 0;
     const QSizeF card = NotchGeometry::CardSize;
     return QRectF((width() - card.width()) / 2, top, card.width(), card.height() - top).toAlignedRect();
 }
@@ -351,6 +358,64 @@ void NotchView::mousePressEvent(QMouseEvent *event)
     if (!m_model->expanded() && frame().cardPath().contains(event->position()))
         m_model->setExpanded(true);
     QWidget::mousePressEvent(event);
+}
+
+void NotchView::focusFirstControl()
+{
+    if (m_model->expanded())
+        m_content->header()->focusSelectedTab();
+}
+
+void NotchView::keyPressEvent(QKeyEvent *event)
+{
+    // Keys the card's controls leave alone: Escape closes, Ctrl+Tab turns the pages.
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (m_model->expanded() && key == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        m_model->setExpanded(false);
+        return;
+    }
+    if (m_model->expanded() && (key == Qt::Key_Tab || key == Qt::Key_Backtab) && modifiers & Qt::ControlModifier) {
+        const bool back = key == Qt::Key_Backtab || modifiers & Qt::ShiftModifier;
+        m_content->header()->showAdjacentTab(back ? -1 : 1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QList<QWidget *> NotchView::keyboardControls() const
+{
+    // The header as it is seen, then the page's controls in the order they were made (the
+    // order of their layouts); the header's tabs are made last, so Qt's own order would not do.
+    const auto reachable = [](const QWidget *widget) {
+        return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() & Qt::TabFocus && !widget->focusProxy();
+    };
+    QList<QWidget *> controls;
+    const QList<QWidget *> header = m_content->header()->keyboardOrder();
+    std::copy_if(header.cbegin(), header.cend(), std::back_inserter(controls), reachable);
+    for (QWidget *widget = m_content->nextInFocusChain(); widget && widget != m_content; widget = widget->nextInFocusChain()) {
+        if (m_content->isAncestorOf(widget) && !header.contains(widget) && reachable(widget))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+bool NotchView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> controls = m_model->expanded() ? keyboardControls() : QList<QWidget *>();
+    if (controls.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype count = controls.size();
+    const qsizetype current = controls.indexOf(QApplication::focusWidget());
+    const qsizetype target = current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : -1) + count) % count;
+    QWidget *control = controls.at(target);
+    control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control in a scrolled row is brought into view.
+    for (QWidget *parent = control->parentWidget(); parent && parent != this; parent = parent->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(parent))
+            scroll->ensureWidgetVisible(control);
+    }
+    return true;
 }
 
 void NotchView::setTargeted(bool targeted)

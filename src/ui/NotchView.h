@@ -41,6 +41,8 @@ public:
     CardEnvironment *environment() const { return m_environment; }
     // Where the content column sits while the card is fully open.
     QRect contentRect() const;
+    // Gives the keyboard, once the window has it, to the selected page's tab.
+    void focusFirstControl();
 
 Q_SIGNALS:
     void quitRequested();
@@ -51,6 +53,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -67,6 +71,7 @@ private:
     void followThemeChange();
     void updateContent();
     void reportFrame(const QRegion &region);
+    QList<QWidget *> keyboardControls() const;
 
     QPointer<Model> m_model;
     Appearance *m_appearance;

@@ -30,20 +30,22 @@ PageArea::PageArea(const CardContext &context, QWidget *parent)
         if (m_effect)
             m_effect->setOpacity(value.toDouble());
     });
-    connect(m_fade, &QVariantAnimation::finished, this, [this] {
-        if (QWidget *page = currentWidget())
-            page->setGraphicsEffect(nullptr);
-        m_effect = nullptr;
-    });
+    connect(m_fade, &QVariantAnimation::finished, this, &PageArea::finishFade);
     connect(context.model, &Model::selectedChanged, this, [this] { show(m_context.model->selected()); });
+    // A closing card fades its whole content, and Qt cannot paint a fading widget inside
+    // another: a page fading in stops, and a page chosen while the card closes comes at once.
+    connect(context.model, &Model::expandedChanged, this, [this](bool expanded) {
+        if (!expanded && m_effect) {
+            m_fade->stop();
+            finishFade();
+        }
+    });
     show(context.model->selected());
 }
 
 QString PageArea::pageFor(const QString &selected)
 {
-    static const QStringList ownPages = {Pages::Music,  Pages::Shelf,    Pages::Projects, Pages::Bar,
-                                         Pages::Themes, Pages::Settings, Pages::Home};
-    return ownPages.contains(selected) ? selected : Pages::Focus;
+    return Pages::shown(selected);
 }
 
 QWidget *PageArea::build(const QString &page)
@@ -90,10 +92,27 @@ void PageArea::show(const QString &selected)
 
     const Transition transition = m_context.model->lastTransition();
     const double seconds = transition.kind == Transition::Kind::EaseInOut ? transition.duration : 0;
-    const int milliseconds = isVisible() && previous ? m_context.environment->animationMilliseconds(seconds) : 0;
+    const bool fades = isVisible() && previous && m_context.model->expanded() && !insideFadingWidget();
+    const int milliseconds = fades ? m_context.environment->animationMilliseconds(seconds) : 0;
     next->show();
     if (milliseconds > 0)
         fadeIn(next, milliseconds);
+}
+
+void PageArea::finishFade()
+{
+    if (QWidget *page = currentWidget())
+        page->setGraphicsEffect(nullptr);
+    m_effect = nullptr;
+}
+
+bool PageArea::insideFadingWidget() const
+{
+    for (const QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (ancestor->graphicsEffect())
+            return true;
+    }
+    return false;
 }
 
 void PageArea::fadeIn(QWidget *page, int milliseconds)

@@ -34,6 +34,9 @@ private:
     void show(const QString &selected);
     QWidget *build(const QString &page);
     void fadeIn(QWidget *page, int milliseconds);
+    void finishFade();
+    // Whether the card's content around the pages is fading (the card opening or closing).
+    bool insideFadingWidget() const;
 
     CardContext m_context;
     QHash<QString, QWidget *> m_pages;

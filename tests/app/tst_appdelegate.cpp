@@ -1,4 +1,5 @@
 // The app's start-up and exit sequences, on the offscreen platform with the real Linux services.
+#include "TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/LinuxPlatform.h"
 #include "codex/CodexProjects.h"
@@ -108,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppDelegateTest)
+TAVELIN_TEST_MAIN(AppDelegateTest)
 #include "tst_appdelegate.moc"

@@ -1,13 +1,22 @@
-// The real app on the test session's screen, used as a person would: rest on the bar, click the
-// Focus tab and "Start session", leave, and read the countdown on the bar. Controls are found
-// where the accessibility bus says they are.
+// The real app on the test session's screen, used as a person would: with the pointer (rest on
+// the bar, click the Focus tab and "Start session", leave, read the countdown on the bar; choose
+// from the Options menu) and with the keyboard alone. Controls are found where the
+// accessibility bus says they are.
 #include "AccessibleSearch.h"
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiBusElement.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -21,6 +30,38 @@ using namespace Tavelin::Testing;
 namespace {
 
 const QRect CollapsedBar(644, 0, 152, 32);
+const QSize CardSize(700, 462);
+const QStringList Tabs = {QStringLiteral("Music"), QStringLiteral("Focus"), QStringLiteral("Projects"),
+                          QStringLiteral("Shelf"), QStringLiteral("Bar")};
+
+bool press(const QString &keys)
+{
+    return DesktopDriver::run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).has_value();
+}
+
+QVariant controlProperty(const QString &name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.tavelin.Tavelin"), QStringLiteral("/org/tavelin/Tavelin"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.tavelin.Tavelin1") << name;
+    const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+bool windowManagerRuns()
+{
+    const std::optional<QString> check =
+        DesktopDriver::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    return check && check->contains(QLatin1String("window id"));
+}
+
+// The X window that has the keyboard, as xdotool names windows.
+QString focusedWindow()
+{
+    return DesktopDriver::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")})
+        .value_or(QString())
+        .trimmed();
+}
 
 // Columns of the bar's right half that show the theme colour (Aurora's green): a countdown is several digits
 // wide, the idle sparkle a single small glyph.
@@ -49,19 +90,13 @@ class CardEndToEndTest : public QObject
 private:
     QTemporaryDir m_home;
     QProcess m_app;
+    QProcess m_windowManager;
     QString m_window;
     AtspiAccessibility m_accessibility;
 
     QRect panelGeometry() { return DesktopDriver::windowGeometry(m_window).value_or(QRect()); }
 
-    std::optional<QRect> controlFrame(const QString &name)
-    {
-        for (const AccessibleApplication &application : m_accessibility.applications(0)) {
-            if (application.processId == m_app.processId())
-                return AccessibleSearch::frame(AccessibleSearch::find(application.element, name));
-        }
-        return std::nullopt;
-    }
+    std::optional<QRect> controlFrame(const QString &name) { return AccessibleSearch::frame(findControl(name)); }
 
     // Clicks where a person would: once the control has come to rest. While the card opens its
     // content still glides into place and its shape still grows, so earlier clicks can miss.
@@ -78,6 +113,65 @@ private:
             frame = later;
         }
         return false;
+    }
+
+    // The card's tab (or other control) that the accessibility bus reports focused.
+    QString focusedControl()
+    {
+        static const QDBusConnection bus = [] {
+            const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+                QStringLiteral("GetAddress")));
+            return QDBusConnection::connectToBus(address.value(), QStringLiteral("card-test-a11y"));
+        }();
+        constexpr uint FocusedState = 12;
+        for (const QString &name : Tabs + QStringList{QStringLiteral("Theme gallery"), QStringLiteral("Options")}) {
+            const AccessibleElementPtr element = findControl(name);
+            const auto *atspi = dynamic_cast<const AtspiBusElement *>(element.get());
+            if (!atspi)
+                continue;
+            const QString path = atspi->identity().mid(atspi->service().size() + 1);
+            const QDBusReply<QList<uint>> state = bus.call(QDBusMessage::createMethodCall(
+                atspi->service(), path, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState")));
+            if (state.isValid() && state.value().size() == 2 && state.value().at(0) & (1u << FocusedState))
+                return name;
+        }
+        return {};
+    }
+
+    AccessibleElementPtr findControl(const QString &name)
+    {
+        for (const AccessibleApplication &application : m_accessibility.applications(0)) {
+            if (application.processId == m_app.processId())
+                return AccessibleSearch::find(application.element, name);
+        }
+        return nullptr;
+    }
+
+    // A menu of the app on screen (other than `besides`): a window of its own beside the panel.
+    QRect menuWindow(const QRect &besides = QRect())
+    {
+        const QStringList windows = DesktopDriver::run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                                    QStringLiteral("--pid"), QString::number(m_app.processId())})
+                                        .value_or(QString())
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &window : windows) {
+            const QRect frame = DesktopDriver::windowGeometry(window).value_or(QRect());
+            if (window != m_window && !frame.isEmpty() && frame != besides)
+                return frame;
+        }
+        return {};
+    }
+
+    QString selected() { return controlProperty(QStringLiteral("Selected")).toString(); }
+    bool expanded() { return controlProperty(QStringLiteral("Expanded")).toBool(); }
+
+    void closeByPointer()
+    {
+        QVERIFY(DesktopDriver::movePointer(720, 100));
+        QTest::qWait(300); // a few pointer polls inside
+        QVERIFY(DesktopDriver::movePointer(720, 750));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
     }
 
     QImage barPicture()
@@ -118,6 +212,10 @@ private Q_SLOTS:
             m_app.kill();
             m_app.waitForFinished();
         }
+        if (m_windowManager.state() != QProcess::NotRunning) {
+            m_windowManager.terminate();
+            m_windowManager.waitForFinished();
+        }
     }
 
     void startingASessionFromTheCardShowsTheCountdownOnTheBar()
@@ -137,7 +235,110 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(accentColumnsOnTheRight(barPicture()) >= 20, 5000);
     }
+
+    void aChoiceInASubmenuBesideTheCardKeepsItOpen()
+    {
+        QVERIFY(DesktopDriver::movePointer(720, 8));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), CardSize, 5000);
+        QVERIFY(clickControl(QStringLiteral("Options")));
+        // The app's menus are windows of their own, found by where they are.
+        QRect menu;
+        QTRY_VERIFY_WITH_TIMEOUT(!(menu = menuWindow()).isNull(), 5000);
+        // "Appearance" is the first row: its submenu opens to the right, beyond the card's edge.
+        QVERIFY(DesktopDriver::movePointer(menu.center().x(), menu.top() + 14));
+        QRect submenu;
+        QTRY_VERIFY_WITH_TIMEOUT(!(submenu = menuWindow(menu)).isNull(), 5000);
+        QVERIFY2(submenu.left() > panelGeometry().x() + 660, "the submenu is not beside the card");
+        // "Dark", the last of its three rows.
+        QVERIFY(DesktopDriver::movePointer(submenu.center().x(), menu.top() + 14));
+        QVERIFY(DesktopDriver::click(submenu.center().x(), submenu.top() + submenu.height() * 5 / 6));
+        QTRY_VERIFY_WITH_TIMEOUT(menuWindow().isNull(), 5000);
+        const auto stored = [this] {
+            QFile preferences(m_home.filePath(QStringLiteral("config/tavelin/preferences.json")));
+            return preferences.open(QIODevice::ReadOnly) ? preferences.readAll() : QByteArray();
+        };
+        QTRY_VERIFY(stored().contains("\"Dark\""));
+
+        // Longer than the close delay with the pointer outside: the real app has no clock to
+        // drive, so this waits.
+        QTest::qWait(1000);
+        QCOMPARE(panelGeometry().size(), CardSize);
+        QCOMPARE(expanded(), true);
+        // The card still closes once the pointer has been back in it and left.
+        closeByPointer();
+    }
+
+    void theKeyboardReachesACardOpenedFromTheShortcut()
+    {
+        if (!windowManagerRuns()) {
+            m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QVERIFY(m_windowManager.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
+        }
+        // The window the user was typing in.
+        QLineEdit previous;
+        previous.setWindowTitle(QStringLiteral("Typing"));
+        previous.setGeometry(200, 500, 400, 40);
+        previous.show();
+        previous.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&previous));
+        QVERIFY(DesktopDriver::movePointer(720, 750));
+
+        QVERIFY(press(QStringLiteral("super+alt+space")));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), CardSize, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), m_window, 5000);
+        QTRY_VERIFY(!previous.isActiveWindow());
+        // The keyboard starts on the selected page's tab, and a screen reader hears of it.
+        const qsizetype first = Tabs.indexOf(selected());
+        QVERIFY2(first >= 0, qPrintable(selected()));
+        const auto tab = [first](qsizetype step) { return Tabs.at((first + step) % Tabs.size()); };
+        QTRY_COMPARE_WITH_TIMEOUT(focusedControl(), tab(0), 5000);
+
+        QVERIFY(press(QStringLiteral("ctrl+Tab")));
+        QTRY_COMPARE(selected(), tab(1));
+        QVERIFY(press(QStringLiteral("Right")));
+        QTRY_COMPARE(selected(), tab(2));
+        QVERIFY(press(QStringLiteral("Left")));
+        QTRY_COMPARE(selected(), tab(1));
+        QTRY_COMPARE(focusedControl(), tab(1));
+
+        // Tab moves the keyboard without choosing; Enter and Space press.
+        QVERIFY(press(QStringLiteral("Tab")));
+        QTRY_COMPARE(focusedControl(), tab(2));
+        QCOMPARE(selected(), tab(1));
+        QVERIFY(press(QStringLiteral("Return")));
+        QTRY_COMPARE(selected(), tab(2));
+        QVERIFY(press(QStringLiteral("shift+Tab")));
+        QTRY_COMPARE(focusedControl(), tab(1));
+        QVERIFY(press(QStringLiteral("space")));
+        QTRY_COMPARE(selected(), tab(1));
+
+        // Escape closes, and the keyboard is back where it was.
+        QVERIFY(press(QStringLiteral("Escape")));
+        QTRY_COMPARE(expanded(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(previous.isActiveWindow(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
+        QVERIFY(focusedWindow() != m_window);
+    }
+
+    void aCardOpenedByHoveringLeavesTheKeyboardAlone()
+    {
+        QLineEdit previous;
+        previous.setWindowTitle(QStringLiteral("Typing"));
+        previous.setGeometry(200, 500, 400, 40);
+        previous.show();
+        previous.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&previous));
+
+        QVERIFY(DesktopDriver::movePointer(720, 8));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry().size(), CardSize, 5000);
+        QVERIFY(press(QStringLiteral("x")));
+        QTRY_COMPARE(previous.text(), QStringLiteral("x"));
+        QVERIFY(previous.isActiveWindow());
+        QVERIFY(focusedWindow() != m_window);
+        closeByPointer();
+    }
 };
 
-QTEST_MAIN(CardEndToEndTest)
+TAVELIN_TEST_MAIN(CardEndToEndTest)
 #include "tst_cardendtoend.moc"

@@ -2,9 +2,11 @@
 // keyboard shortcut, on the test session's bus and screen.
 #include "AppInstance.h"
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "platform/linux/X11KeyGrab.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -142,21 +144,85 @@ private Q_SLOTS:
         QTRY_COMPARE(panelGeometry(), CollapsedBar);
     }
 
-    void unknownAndOverlongPagesAreKept_data()
+    void openOverTheBusShowsThePageItNames_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::newRow("unknown") << QStringLiteral("Nowhere");
-        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('p'));
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("exact") << QStringLiteral("Shelf") << QStringLiteral("Shelf");
+        QTest::newRow("lower case") << QStringLiteral("music") << QStringLiteral("Music");
+        QTest::newRow("upper case") << QStringLiteral("SETTINGS") << QStringLiteral("Settings");
+        QTest::newRow("unknown") << QStringLiteral("Nonsense") << QStringLiteral("Focus");
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('p')) << QStringLiteral("Focus");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << QStringLiteral("Focus");
     }
 
-    void unknownAndOverlongPagesAreKept()
+    void openOverTheBusShowsThePageItNames()
     {
         QFETCH(QString, page);
+        QFETCH(QString, shown);
         QVERIFY(m_app.call(QStringLiteral("Open"), {page}));
-        QCOMPARE(property("Selected").toString(), page);
         QCOMPARE(expanded(), true);
+        QCOMPARE(property("Selected").toString(), shown);
+        const AppInstance::Result status = m_app.ctl({QStringLiteral("status")});
+        QVERIFY2(status.out.contains("card: open, page " + shown.toUtf8() + '\n'), status.out.constData());
         closeCard();
         QCOMPARE(m_app.process().state(), QProcess::Running);
+    }
+
+    void bytesInPlaceOfAPageNameAreRefused()
+    {
+        // The bus carries only valid UTF-8 in a string: bad bytes can come only as another type.
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.tavelin.Tavelin"), QStringLiteral("/org/tavelin/Tavelin"),
+                                                              QStringLiteral("org.tavelin.Tavelin1"), QStringLiteral("Open"));
+        message << QByteArray("\xff\xfeMusic\xc3", 8);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(expanded(), false);
+        QCOMPARE(m_app.process().state(), QProcess::Running);
+    }
+
+    void tavelinctlOpensOnlyPagesItKnows_data()
+    {
+        QTest::addColumn<QByteArray>("page"); // as the shell passes it, any bytes
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lower case") << QByteArray("music") << 0 << QStringLiteral("Music");
+        QTest::newRow("mixed case") << QByteArray("sHeLf") << 0 << QStringLiteral("Shelf");
+        QTest::newRow("unknown") << QByteArray("Nonsense") << 2 << QString();
+        QTest::newRow("10,000 characters") << QByteArray(10000, 'p') << 2 << QString();
+        QTest::newRow("invalid UTF-8") << QByteArray("\xff\xfeMus\xc3") << 2 << QString();
+        QTest::newRow("terminal control") << QByteArray("\x1b[2J\x1b]0;title\x07") << 2 << QString();
+    }
+
+    void tavelinctlOpensOnlyPagesItKnows()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(int, exitCode);
+        QFETCH(QString, shown);
+        // Through the shell, which hands the bytes over as they are.
+        QString escaped;
+        for (const char byte : page)
+            escaped += QStringLiteral("\\%1").arg(uint(uchar(byte)), 3, 8, QLatin1Char('0'));
+        QProcess ctl;
+        ctl.setProcessEnvironment(m_app.environment());
+        ctl.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" open \"$(printf \"$1\")\""),
+                                               m_app.binDirectory() + QStringLiteral("/tavelinctl"), escaped});
+        QVERIFY(ctl.waitForFinished(15000));
+        const QByteArray err = ctl.readAllStandardError();
+        QCOMPARE(ctl.exitCode(), exitCode);
+        if (exitCode == 0) {
+            QCOMPARE(property("Selected").toString(), shown);
+            closeCard();
+            return;
+        }
+        QCOMPARE(expanded(), false);
+        QVERIFY2(err.startsWith("tavelinctl: there is no page '") && err.endsWith(
+                     "; the pages are Music, Focus, Projects, Shelf, Bar, Themes, Settings, Home\n"),
+                 err.constData());
+        // One short line, whatever was typed.
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.size() < 200, err.constData());
+        QVERIFY(!err.contains('\x1b'));
     }
 
     void aCardOpenedFromOutsideStaysUntilThePointerLeavesIt()
@@ -290,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ControlTest)
+TAVELIN_TEST_GUILESS_MAIN(ControlTest)
 #include "tst_control.moc"

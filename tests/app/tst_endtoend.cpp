@@ -1,6 +1,7 @@
 // Launches the real app on the test session's virtual screen and uses it as a person would:
 // through the tray menu, the pointer and clicks.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -138,6 +139,20 @@ private Q_SLOTS:
         QVERIFY2(open >= 0 && separator > open && quit > separator, qPrintable(layout));
     }
 
+    void activatingTheTrayItemOpensTheCard()
+    {
+        // What a tray host sends for a left click on the item.
+        gdbusCall({QStringLiteral("-d"), m_trayService, QStringLiteral("-o"), QStringLiteral("/StatusNotifierItem"),
+                   QStringLiteral("-m"), QStringLiteral("org.kde.StatusNotifierItem.Activate"), QStringLiteral("0"),
+                   QStringLiteral("0")});
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), QRect(370, 0, 700, 462), 5000);
+        // Opened on request, it stays until the pointer has been in it and left.
+        QVERIFY(DesktopDriver::movePointer(720, 100));
+        QTest::qWait(300); // a few pointer polls inside
+        QVERIFY(DesktopDriver::movePointer(100, 700));
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), QRect(644, 0, 152, 32), 5000);
+    }
+
     void oneTrayItemWhileAutoIsOff()
     {
         // The overflow divider is registered only once it is to be shown.
@@ -214,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(EndToEndTest)
+TAVELIN_TEST_MAIN(EndToEndTest)
 #include "tst_endtoend.moc"

@@ -2,6 +2,7 @@
 // a flood of browser change signals over a record of the largest size read, FIFOs in place of
 // the files and the database it reads, and an adapter frozen when the app is killed.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -160,15 +161,12 @@ private Q_SLOTS:
                 QDBusConnection::sessionBus().send(signal);
             }
         });
-        QElapsedTimer floodTime;
-        floodTime.start();
+        // The flood is counted in signals, not seconds, so a loaded machine sends as many.
         flood.start(10);
-        QTest::qWait(1000);
+        QTRY_VERIFY(sent >= 2000);
         openAndClose(); // during
-        while (floodTime.elapsed() < 5000)
-            QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(sent >= 20000, 60000);
         flood.stop();
-        QVERIFY2(sent > 20000, qPrintable(QString::number(sent)));
         openAndClose(); // after
         const qint64 quitTook = terminate();
         QVERIFY2(quitTook >= 0 && quitTook < 3000, qPrintable(QString::number(quitTook)));
@@ -209,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(HostileInputTest)
+TAVELIN_TEST_MAIN(HostileInputTest)
 #include "tst_hostileinput.moc"

@@ -3,6 +3,7 @@
 // and its icon under the prefix.
 #include "AppInstance.h"
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,8 @@ private Q_SLOTS:
         QTest::newRow("icon") << "share/icons/hicolor/scalable/apps/org.tavelin.app.svg" << false;
         QTest::newRow("metainfo") << "share/metainfo/org.tavelin.app.metainfo.xml" << false;
         QTest::newRow("bus interface") << "share/dbus-1/interfaces/org.tavelin.Tavelin1.xml" << false;
+        QTest::newRow("manual page of the app") << "share/man/man1/tavelin.1.gz" << false;
+        QTest::newRow("manual page of the command") << "share/man/man1/tavelinctl.1.gz" << false;
     }
 
     void everythingLandsInItsPlace()
@@ -120,6 +123,26 @@ private Q_SLOTS:
                                            {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"),
                                             installed(QStringLiteral("share/metainfo/org.tavelin.app.metainfo.xml"))});
         QVERIFY2(validation.exitCode == 0, qPrintable(validation.output));
+    }
+
+    void theManualPagesRender_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tavelin") << QStringLiteral("tavelin") << QStringLiteral("tavelin - a companion bar");
+        QTest::newRow("tavelinctl") << QStringLiteral("tavelinctl") << QStringLiteral("tavelinctl - control Tavelin");
+    }
+
+    void theManualPagesRender()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, name);
+        const Outcome manual = runTool(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                                                               installed(QStringLiteral("share/man/man1/%1.1.gz").arg(page))});
+        QVERIFY2(manual.exitCode == 0, qPrintable(manual.output));
+        QVERIFY2(manual.output.contains(name), qPrintable(manual.output));
+        QVERIFY2(!manual.output.contains(QLatin1String("warning:")), qPrintable(manual.output)); // groff's complaints
+        QVERIFY2(!manual.output.contains(QLatin1String("@PROJECT_VERSION@")), qPrintable(manual.output));
     }
 
     void theInstalledAppRunsFromThePrefix()
@@ -173,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(InstalledTreeTest)
+TAVELIN_TEST_GUILESS_MAIN(InstalledTreeTest)
 #include "tst_installedtree.moc"

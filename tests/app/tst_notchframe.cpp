@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "ui/NotchFrame.h"
 
 #include <QImage>
@@ -131,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(NotchFrameTest)
+TAVELIN_TEST_MAIN(NotchFrameTest)
 #include "tst_notchframe.moc"

@@ -1,5 +1,6 @@
 // Quitting the real app: SIGTERM ends it at once, even while an artwork lookup waits for a
 // resolver that does not answer.
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 
 #include <QElapsedTimer>
@@ -60,5 +61,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(QuitTest)
+TAVELIN_TEST_GUILESS_MAIN(QuitTest)
 #include "tst_quit.moc"

@@ -2,6 +2,7 @@
 // hangs below the panel's strip and the hot area with it, the panel's own menus never block
 // hovering, and a camera width puts the bar over the panel.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "TopPanelDesktop.h"
 
 #include <QDir>
@@ -158,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TopPanelTest)
+TAVELIN_TEST_GUILESS_MAIN(TopPanelTest)
 #include "tst_toppanel.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "artwork/ArtworkCatalog.h"
 #include "artwork/ArtworkTrack.h"
 
@@ -323,5 +324,5 @@ void TestArtworkCatalog::brainzStableOrder()
                                                     QStringLiteral("/release/%1/front-500").arg(uuidC)}));
 }
 
-QTEST_GUILESS_MAIN(TestArtworkCatalog)
+TAVELIN_TEST_GUILESS_MAIN(TestArtworkCatalog)
 #include "tst_artworkcatalog.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "artwork/ArtworkHTTP.h"
 #include "artwork/ArtworkRepository.h"
 #include "ArtworkTestImages.h"
@@ -214,7 +215,7 @@ void TestArtworkHTTP::sendsUserAgentAndNoCookies()
     QCOMPARE(requests.size(), 2);
     for (const HttpsTestServer::Request &request : requests) {
         QCOMPARE(request.method, QByteArray("GET"));
-        QCOMPARE(request.headers.value("user-agent"), QByteArray("Tavelin/0.2.2 (macOS music artwork lookup)"));
+        QCOMPARE(request.headers.value("user-agent"), QByteArray("Tavelin/" TAVELIN_VERSION " (Linux music artwork lookup)"));
         QVERIFY(!request.headers.contains("cookie"));
     }
 }
@@ -309,5 +310,5 @@ void TestArtworkHTTP::lookupThroughLoopback()
     QCOMPARE(requests.at(2).target, QByteArray("/download/cover.png"));
 }
 
-QTEST_GUILESS_MAIN(TestArtworkHTTP)
+TAVELIN_TEST_GUILESS_MAIN(TestArtworkHTTP)
 #include "tst_artworkhttp.moc"

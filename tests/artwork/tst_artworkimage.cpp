@@ -1,4 +1,5 @@
 #include "ArtworkTestImages.h"
+#include "TestMain.h"
 #include "artwork/ArtworkImage.h"
 #include "artwork/CoverImage.h"
 
@@ -239,5 +240,5 @@ void TestArtworkImage::coverKeepsTransparency()
     QCOMPARE(cover.pixelColor(300, 500).alpha(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestArtworkImage)
+TAVELIN_TEST_GUILESS_MAIN(TestArtworkImage)
 #include "tst_artworkimage.moc"

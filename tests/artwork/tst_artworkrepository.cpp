@@ -1,6 +1,7 @@
 #include "ArtworkFakeFetcher.h"
 #include "ArtworkTestImages.h"
 #include "FakeClock.h"
+#include "TestMain.h"
 #include "artwork/ArtworkCacheEntry.h"
 #include "artwork/ArtworkRepository.h"
 
@@ -486,5 +487,5 @@ void TestArtworkRepository::cancellation()
     QVERIFY(searches() > searched);
 }
 
-QTEST_GUILESS_MAIN(TestArtworkRepository)
+TAVELIN_TEST_GUILESS_MAIN(TestArtworkRepository)
 #include "tst_artworkrepository.moc"

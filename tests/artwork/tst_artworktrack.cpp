@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "artwork/ArtworkTrack.h"
 
 #include <QCryptographicHash>
@@ -266,5 +267,5 @@ void TestArtworkTrack::cacheName()
                                      QCryptographicHash::hash("v2||bluemorning", QCryptographicHash::Sha256).toHex())));
 }
 
-QTEST_GUILESS_MAIN(TestArtworkTrack)
+TAVELIN_TEST_GUILESS_MAIN(TestArtworkTrack)
 #include "tst_artworktrack.moc"

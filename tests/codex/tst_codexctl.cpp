@@ -1,4 +1,5 @@
 #include "CodexFixture.h"
+#include "TestMain.h"
 #include "platform/Preferences.h"
 
 #include <QDir>
@@ -121,5 +122,5 @@ void TestCodexCtl::failuresPrintTheMessage()
     QVERIFY(outcome.out.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestCodexCtl)
+TAVELIN_TEST_GUILESS_MAIN(TestCodexCtl)
 #include "tst_codexctl.moc"

@@ -1,5 +1,6 @@
 #include "CodexFixture.h"
 #include "CodexProjectPrinting.h"
+#include "TestMain.h"
 #include "codex/CodexDatabase.h"
 
 #include <QDir>
@@ -434,5 +435,5 @@ void TestCodexDatabase::stopRequestAbandonsTheRead()
     QCOMPARE(projects.first().threadID, QStringLiteral("499"));
 }
 
-QTEST_GUILESS_MAIN(TestCodexDatabase)
+TAVELIN_TEST_GUILESS_MAIN(TestCodexDatabase)
 #include "tst_codexdatabase.moc"

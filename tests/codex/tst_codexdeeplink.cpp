@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "codex/CodexDeepLink.h"
 
 #include <QTest>
@@ -70,5 +71,5 @@ void TestCodexDeepLink::idsThatNameNoChat()
     QCOMPARE(CodexDeepLink::thread(threadID), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestCodexDeepLink)
+TAVELIN_TEST_GUILESS_MAIN(TestCodexDeepLink)
 #include "tst_codexdeeplink.moc"

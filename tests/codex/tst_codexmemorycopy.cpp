@@ -1,4 +1,5 @@
 #include "CodexProjectPrinting.h"
+#include "TestMain.h"
 #include "codex/CodexDatabase.h"
 #include "codex/CodexMemoryCopy.h"
 #include "codex/CodexProjectQuery.h"
@@ -273,5 +274,5 @@ void TestCodexMemoryCopy::copyOverItsLimitFails()
     QCOMPARE(CodexMemoryCopy::make(roomy.get()), CodexMemoryCopy::Outcome::Copied);
 }
 
-QTEST_GUILESS_MAIN(TestCodexMemoryCopy)
+TAVELIN_TEST_GUILESS_MAIN(TestCodexMemoryCopy)
 #include "tst_codexmemorycopy.moc"

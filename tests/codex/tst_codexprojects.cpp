@@ -1,6 +1,7 @@
 #include "CodexFixture.h"
 #include "CodexProjectPrinting.h"
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "codex/CodexProjects.h"
 
 #include <QFile>
@@ -389,5 +390,5 @@ void TestCodexProjects::previewReplacesTheDatabase()
     QCOMPARE(m_platform->urlOpener.opened, QList<QUrl>{QUrl(QStringLiteral("codex://threads/d1"))});
 }
 
-QTEST_GUILESS_MAIN(TestCodexProjects)
+TAVELIN_TEST_GUILESS_MAIN(TestCodexProjects)
 #include "tst_codexprojects.moc"

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "core/Model.h"
 
 #include <QTest>
@@ -134,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(FocusTimerTest)
+TAVELIN_TEST_GUILESS_MAIN(FocusTimerTest)
 #include "tst_focustimer.moc"

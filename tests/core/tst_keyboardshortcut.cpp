@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/KeyboardShortcut.h"
 #include "core/PreferenceCatalog.h"
 
@@ -80,5 +81,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(KeyboardShortcutTest)
+TAVELIN_TEST_GUILESS_MAIN(KeyboardShortcutTest)
 #include "tst_keyboardshortcut.moc"

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
@@ -361,7 +362,30 @@ private Q_SLOTS:
         QCOMPARE(model.expanded(), true);
         QCOMPARE(model.selected(), QStringLiteral("Shelf"));
     }
+
+    void pageNamesMatchWithoutRegardToCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("page"); // empty: no page has that name
+        for (const QString &page : Pages::all())
+            QTest::newRow(qPrintable(page)) << page << page;
+        QTest::newRow("lower case") << QStringLiteral("music") << QStringLiteral("Music");
+        QTest::newRow("upper case") << QStringLiteral("SHELF") << QStringLiteral("Shelf");
+        QTest::newRow("mixed case") << QStringLiteral("sEtTiNgS") << QStringLiteral("Settings");
+        QTest::newRow("unknown") << QStringLiteral("Nonsense") << QString();
+        QTest::newRow("padded") << QStringLiteral(" Music") << QString();
+        QTest::newRow("a page name within") << QStringLiteral("Musical") << QString();
+        QTest::newRow("10,000 characters") << QString(10000, u'm') << QString();
+        QTest::newRow("replacement characters") << QString(3, QChar::ReplacementCharacter) << QString();
+    }
+
+    void pageNamesMatchWithoutRegardToCase()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, page);
+        QCOMPARE(Pages::match(name).value_or(QString()), page);
+    }
 };
 
-QTEST_GUILESS_MAIN(ModelTest)
+TAVELIN_TEST_GUILESS_MAIN(ModelTest)
 #include "tst_model.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "core/PreferenceCatalog.h"
 #include "platform/Preferences.h"
 #include "platform/PreferencesWatcher.h"
@@ -225,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+TAVELIN_TEST_GUILESS_MAIN(PreferencesTest)
 #include "tst_preferences.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "media/AdapterCommands.h"
 #include "media/AdapterStream.h"
 
@@ -137,5 +138,5 @@ void AdapterStreamTest::commandExitStatus()
     QCOMPARE(refusals.count(), refused ? 2 : 0);
 }
 
-QTEST_GUILESS_MAIN(AdapterStreamTest)
+TAVELIN_TEST_GUILESS_MAIN(AdapterStreamTest)
 #include "tst_adapterstream.moc"

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "media/ArtworkBinding.h"
 #include "media/ArtworkLookup.h"
 #include "media/UniversalMedia.h"
@@ -314,5 +315,5 @@ void ArtworkBindingTest::onlineSwitchClearsAndRestarts()
     QVERIFY(!UniversalMedia(context, lookup).onlineArtworkEnabled());
 }
 
-QTEST_GUILESS_MAIN(ArtworkBindingTest)
+TAVELIN_TEST_GUILESS_MAIN(ArtworkBindingTest)
 #include "tst_artworkbinding.moc"

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "TestMain.h"
 #include "media/BrowserBridge.h"
 #include "media/BrowserMediaRecord.h"
 
@@ -182,5 +183,5 @@ void BrowserMediaRecordTest::snapshotOfRecord()
     QCOMPARE(paused.artwork, std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(BrowserMediaRecordTest)
+TAVELIN_TEST_GUILESS_MAIN(BrowserMediaRecordTest)
 #include "tst_browsermediarecord.moc"

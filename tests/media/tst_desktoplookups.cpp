@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
 
@@ -159,5 +160,5 @@ void DesktopLookupsTest::applicationIdOfARealProcess()
     QCOMPARE(applications.applicationId(child.processId()), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(DesktopLookupsTest)
+TAVELIN_TEST_GUILESS_MAIN(DesktopLookupsTest)
 #include "tst_desktoplookups.moc"

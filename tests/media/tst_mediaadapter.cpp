@@ -1,10 +1,12 @@
 #include "ArtworkFile.h"
 #include "MprisPlayerState.h"
 #include "NowPlayingLine.h"
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/AdapterLocation.h"
 #include "media/MediaSnapshot.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void streamFollowsOnePlayer();
     void newestPlayingPlayerIsShown();
     void changesWithinTheDebounceMakeOneLine();
+    void skipPermissionsReachTheLine();
+    void flickeringPermissionDoesNotFlood();
     void sendReachesTheShownPlayer_data();
     void sendReachesTheShownPlayer();
     void sendWithoutAStreamJudgesByState();
@@ -193,15 +197,20 @@ void MediaAdapterTest::newestPlayingPlayerIsShown()
 
     QVERIFY(b->command(QStringLiteral("play")));
     QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
-    // A started later than B played: B still started most recently, so it pauses into A.
-    QVERIFY(b->command(QStringLiteral("pause")));
-    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), true));
-    // Nothing plays: the one paused most recently.
-    QVERIFY(a->command(QStringLiteral("pause")));
-    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), false));
-    QVERIFY(b->command(QStringLiteral("play")));
+    // B began last: paused, it stays in front while A plays on behind it.
     QVERIFY(b->command(QStringLiteral("pause")));
     QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), false));
+    QVERIFY(b->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
+    // A beginning again takes over, and keeps it paused.
+    QVERIFY(a->command(QStringLiteral("pause")));
+    QVERIFY(a->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), true));
+    QVERIFY(a->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song A"), false));
+    // Quitting hands over to the one that began before it.
+    a->quit();
+    QVERIFY(stream.waitForTitle(QStringLiteral("Song B"), true));
 }
 
 void MediaAdapterTest::changesWithinTheDebounceMakeOneLine()
@@ -221,6 +230,57 @@ void MediaAdapterTest::changesWithinTheDebounceMakeOneLine()
     QVERIFY(landed);
     QCOMPARE(landed->value(QLatin1String("title")).toString(), QStringLiteral("Landed"));
     QCOMPARE(stream.linesWithin(400), 0);
+}
+
+void MediaAdapterTest::skipPermissionsReachTheLine()
+{
+    auto player = startPlayer(QStringLiteral("single"));
+    QVERIFY(player);
+    Stream stream;
+    QVERIFY(player->command(trackCommand(QStringLiteral("Only"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+    const auto allowed = stream.waitForTitle(QStringLiteral("Only"), true);
+    QVERIFY(allowed);
+    QCOMPARE(allowed->value(QLatin1String("canGoNext")), QJsonValue(true));
+    QCOMPARE(allowed->value(QLatin1String("canGoPrevious")), QJsonValue(true));
+
+    QVERIFY(player->command(QStringLiteral("can-next 0")));
+    QVERIFY(player->command(QStringLiteral("can-previous 0")));
+    const auto refused = stream.waitFor([](const QJsonObject &payload) {
+        return payload.value(QLatin1String("canGoNext")) == QJsonValue(false)
+               && payload.value(QLatin1String("canGoPrevious")) == QJsonValue(false);
+    });
+    QVERIFY(refused);
+    const std::optional<MediaSnapshot> snapshot = MediaSnapshot::parse(QJsonDocument(stream.lastEnvelope).toJson(), QDateTime());
+    QVERIFY(snapshot && !snapshot->canGoNext && !snapshot->canGoPrevious);
+}
+
+void MediaAdapterTest::flickeringPermissionDoesNotFlood()
+{
+    auto player = startPlayer(QStringLiteral("flicker"));
+    QVERIFY(player);
+    Stream stream;
+    QVERIFY(player->command(trackCommand(QStringLiteral("Flicker"))));
+    QVERIFY(player->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Flicker"), true));
+
+    // CanGoNext flips as fast as the player can be told; the stream still writes at most one
+    // line per debounce interval and ends on the last value.
+    QElapsedTimer flipping;
+    flipping.start();
+    constexpr int Flips = 301;
+    for (int flip = 0; flip < Flips; ++flip)
+        QVERIFY(player->command(flip % 2 == 0 ? QStringLiteral("can-next 0") : QStringLiteral("can-next 1")));
+    QVERIFY(player->command(trackCommand(QStringLiteral("Landed"))));
+    int lines = 0;
+    const auto landed = stream.waitFor([&lines](const QJsonObject &payload) {
+        ++lines;
+        return payload.value(QLatin1String("title")).toString() == QLatin1String("Landed");
+    });
+    QVERIFY(landed);
+    QCOMPARE(landed->value(QLatin1String("canGoNext")), QJsonValue(false));
+    const qint64 mostLines = flipping.elapsed() / 150 + 3;
+    QVERIFY2(lines <= mostLines, qPrintable(QStringLiteral("%1 lines in %2 ms").arg(lines).arg(flipping.elapsed())));
 }
 
 void MediaAdapterTest::sendReachesTheShownPlayer_data()
@@ -313,8 +373,10 @@ void MediaAdapterTest::shownPlayer_data()
     QTest::addColumn<QStringList>("players");
     QTest::addColumn<int>("shown");
     QTest::newRow("latest start wins") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Playing 3 0 t")} << 1;
-    QTest::newRow("playing beats later pause") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 0 5 t")} << 0;
-    QTest::newRow("latest pause when none plays") << QStringList{QStringLiteral("Paused 1 4 t"), QStringLiteral("Paused 2 3 t")} << 0;
+    QTest::newRow("paused after the latest start stays") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 3 5 t")} << 1;
+    QTest::newRow("playing beats one never seen playing") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Paused 0 5 t")} << 0;
+    QTest::newRow("never seen playing: latest pause") << QStringList{QStringLiteral("Paused 0 4 t"), QStringLiteral("Paused 0 3 t")} << 0;
+    QTest::newRow("stopped hands back") << QStringList{QStringLiteral("Paused 2 4 t"), QStringLiteral("Stopped 9 9 t")} << 0;
     QTest::newRow("stopped never shows") << QStringList{QStringLiteral("Stopped 9 9 t")} << -1;
     QTest::newRow("untitled never shows") << QStringList{QStringLiteral("Playing 9 0 -"), QStringLiteral("Paused 0 1 t")} << 1;
     QTest::newRow("none") << QStringList() << -1;
@@ -400,5 +462,5 @@ void MediaAdapterTest::artworkFile()
     QCOMPARE(bytes ? bytes->size() : -1, size);
 }
 
-QTEST_GUILESS_MAIN(MediaAdapterTest)
+TAVELIN_TEST_GUILESS_MAIN(MediaAdapterTest)
 #include "tst_mediaadapter.moc"

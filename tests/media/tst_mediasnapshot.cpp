@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "media/MediaSnapshot.h"
 
 #include <QTest>
@@ -94,6 +95,14 @@ void MediaSnapshotTest::parse_data()
     QTest::newRow("unpadded base64") << QByteArray(R"({"title":"Song","artworkData":"YWI"})") << std::optional(make(QStringLiteral("Song"), QString()));
     QTest::newRow("base64 with line break") << QByteArray(R"({"title":"Song","artworkData":"YWJj\nYWJj"})") << std::optional(make(QStringLiteral("Song"), QString()));
     QTest::newRow("url-safe alphabet") << QByteArray(R"({"title":"Song","artworkData":"__8="})") << std::optional(make(QStringLiteral("Song"), QString()));
+
+    MediaSnapshot noSkipping = make(QStringLiteral("Song"), QString());
+    noSkipping.canGoNext = false;
+    noSkipping.canGoPrevious = false;
+    QTest::newRow("player refuses skipping") << QByteArray(R"({"title":"Song","canGoNext":false,"canGoPrevious":false})")
+                                             << std::optional(noSkipping);
+    QTest::newRow("skip flags of wrong type allow") << QByteArray(R"({"title":"Song","canGoNext":0,"canGoPrevious":"no"})")
+                                                    << std::optional(make(QStringLiteral("Song"), QString()));
 }
 
 void MediaSnapshotTest::parse()
@@ -147,5 +156,5 @@ void MediaSnapshotTest::largeArtworkLineParses()
     QCOMPARE(snapshot->artwork, std::optional(image));
 }
 
-QTEST_GUILESS_MAIN(MediaSnapshotTest)
+TAVELIN_TEST_GUILESS_MAIN(MediaSnapshotTest)
 #include "tst_mediasnapshot.moc"

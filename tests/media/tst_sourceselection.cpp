@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "media/SourceSelection.h"
 #include "platform/InstalledApplications.h"
 
@@ -114,5 +115,5 @@ void SourceSelectionTest::sourceName()
     QCOMPARE(SourceSelection::sourceName(std::nullopt, &applications), QStringLiteral("System Now Playing"));
 }
 
-QTEST_GUILESS_MAIN(SourceSelectionTest)
+TAVELIN_TEST_GUILESS_MAIN(SourceSelectionTest)
 #include "tst_sourceselection.moc"

@@ -1,5 +1,6 @@
 #include "FakePlatform.h"
 #include "MprisAdapterProcesses.h"
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/UniversalMedia.h"
 #include "platform/InstalledApplications.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
 
     void trackChangesReachTheSnapshot();
     void commandsReachThePlayer();
+    void pauseKeepsThePlayerToResume();
     void playerQuittingClearsTheSystemSnapshot();
     void adapterKilledKeepsTheLastTrack();
     void stopWhileStreamingIsQuiet();
@@ -217,6 +219,40 @@ void UniversalMediaTest::commandsReachThePlayer()
     QCOMPARE(media->error(), std::nullopt);
     // The play/pause toggle paused the player, and the stream says so.
     QTRY_VERIFY_WITH_TIMEOUT(!media->snapshot()->playing, SlowProcessTimeout);
+}
+
+void UniversalMediaTest::pauseKeepsThePlayerToResume()
+{
+    // Two players play; the card shows the one that began last.
+    auto behind = std::make_unique<TestMprisPlayerProcess>();
+    QVERIFY(behind->start(QStringLiteral("behind"), QStringLiteral("org.example.Behind")));
+    QVERIFY(behind->command(QStringLiteral("track Behind\tBand\t200")) && behind->command(QStringLiteral("play")));
+    auto media = makeMedia();
+    media->start();
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Behind"),
+                              SlowProcessTimeout);
+    auto shown = startPlayingPlayer(QStringLiteral("Shown"));
+    QVERIFY(shown);
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot()->title, QStringLiteral("Shown"), SlowProcessTimeout);
+
+    // Pause from the card: the card keeps the paused player, so the same button resumes it.
+    media->send(UniversalMedia::TogglePlayPause);
+    QVERIFY(shown->waitForCall(QStringLiteral("PlayPause")));
+    QTRY_VERIFY_WITH_TIMEOUT(!media->snapshot()->playing, SlowProcessTimeout);
+    QCOMPARE(media->snapshot()->title, QStringLiteral("Shown"));
+    QTRY_COMPARE_WITH_TIMEOUT(media->runningCommandCount(), 0, SlowProcessTimeout);
+    media->send(UniversalMedia::TogglePlayPause);
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot()->playing, SlowProcessTimeout);
+    QCOMPARE(media->snapshot()->title, QStringLiteral("Shown"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown->calls(), QStringList(2, QStringLiteral("PlayPause")), SlowProcessTimeout);
+    QVERIFY(behind->calls().isEmpty());
+
+    // Quitting hands the card to the player that began before it.
+    shown->quit();
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Behind"),
+                              SlowProcessTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(media->runningCommandCount(), 0, SlowProcessTimeout);
+    QCOMPARE(media->error(), std::nullopt);
 }
 
 void UniversalMediaTest::playerQuittingClearsTheSystemSnapshot()
@@ -429,5 +465,5 @@ void UniversalMediaTest::secondStartAddsNothing()
     QCOMPARE(media->error(), std::optional(UniversalMedia::missingAdapterMessage()));
 }
 
-QTEST_GUILESS_MAIN(UniversalMediaTest)
+TAVELIN_TEST_GUILESS_MAIN(UniversalMediaTest)
 #include "tst_universalmedia.moc"

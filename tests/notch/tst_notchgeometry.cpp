@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "notch/NotchGeometry.h"
 
 #include <QTest>
@@ -110,6 +111,8 @@ private Q_SLOTS:
         const QRectF frame(0, 0, 1440, 900);
         QCOMPARE(NotchGeometry::panelFrame(frame, true, 152, 32), QRectF(370, 438, 700, 462));
         QCOMPARE(NotchGeometry::panelFrame(frame, false, 312, 37), QRectF(564, 863, 312, 37));
+        // Where the margins would swallow clicks, the open panel is just the card.
+        QCOMPARE(NotchGeometry::panelFrame(frame, true, 152, 32, NotchGeometry::CardSize), QRectF(410, 490, 620, 410));
         QCOMPARE(NotchGeometry::cardLeftEdge(frame), 410.0);
         // A screen to the right of the primary one.
         QCOMPARE(NotchGeometry::panelFrame(QRectF(1440, -180, 1920, 1080), false, 152, 32),
@@ -117,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NotchGeometryTest)
+TAVELIN_TEST_GUILESS_MAIN(NotchGeometryTest)
 #include "tst_notchgeometry.moc"

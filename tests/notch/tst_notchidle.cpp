@@ -1,6 +1,7 @@
-// The real app on the test session's screen: once the pointer rests away from the bar its main
-// thread sleeps, and a move onto the bar still opens the card on time.
+// The real app on the test session's screen: while the pointer rests or moves away from the bar
+// its main thread sleeps, and a move onto the bar still opens the card on time.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Tavelin::Testing;
 
@@ -35,6 +38,31 @@ qint64 switchesDuring(qint64 pid, int milliseconds)
     const qint64 before = mainThreadSwitches(pid);
     QTest::qWait(milliseconds);
     return mainThreadSwitches(pid) - before;
+}
+
+// Asks the app's main thread a question over the bus and waits for the answer: anything the X
+// server sent the app before the question was asked has been handled by then.
+bool askTheApp()
+{
+    return DesktopDriver::run(QStringLiteral("gdbus"),
+                              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("-d"),
+                               QStringLiteral("org.tavelin.Tavelin"), QStringLiteral("-o"),
+                               QStringLiteral("/org/tavelin/Tavelin"), QStringLiteral("-m"),
+                               QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                               QStringLiteral("org.tavelin.Tavelin1"), QStringLiteral("Selected")})
+        .has_value();
+}
+
+// About 100 moves a second for two seconds, as a mouse reports them, around (300, 600).
+QStringList movesElsewhere()
+{
+    QStringList arguments = DesktopDriver::moveArguments(300, 600);
+    for (int i = 0; i < 100; ++i) {
+        const QString step = QString::number(i % 2 ? -7 : 7);
+        arguments << QStringLiteral("mousemove_relative") << QStringLiteral("--") << step << step
+                  << QStringLiteral("sleep") << QStringLiteral("0.01");
+    }
+    return arguments;
 }
 
 } // namespace
@@ -130,17 +158,30 @@ private Q_SLOTS:
         expectSleepWhileResting();
     }
 
-    void offX11ThePollRuns()
+    void movingAwayFromTheBarMakesNoWakeUps()
     {
-        // Without XInput 2 (here: without X) there is no motion to wait for: it polls at 20 Hz.
-        quit();
-        launch(QStringLiteral("offscreen"));
-        QTest::qWait(1000);
-        const qint64 switches = switchesDuring(m_app.processId(), 2000);
-        QVERIFY2(switches >= 30, qPrintable(QString::number(switches)));
+        // What the question costs the main thread by itself.
+        const qint64 pid = m_app.processId();
+        qint64 questionCost = 0;
+        for (int i = 0; i < 3; ++i) {
+            const qint64 before = mainThreadSwitches(pid);
+            QVERIFY(askTheApp());
+            questionCost = std::max(questionCost, mainThreadSwitches(pid) - before);
+        }
+
+        // The X server tells clients once when another input device starts to move the pointer.
+        QVERIFY(DesktopDriver::run(QStringLiteral("xdotool"), movesElsewhere()));
+        QVERIFY(askTheApp());
+
+        const qint64 before = mainThreadSwitches(pid);
+        QVERIFY(DesktopDriver::run(QStringLiteral("xdotool"), movesElsewhere()));
+        QVERIFY(askTheApp());
+        const qint64 switches = mainThreadSwitches(pid) - before;
+        QVERIFY2(switches <= questionCost,
+                 qPrintable(QStringLiteral("%1 wake-ups, the question alone %2").arg(switches).arg(questionCost)));
         quit();
     }
 };
 
-QTEST_MAIN(NotchIdleTest)
+TAVELIN_TEST_MAIN(NotchIdleTest)
 #include "tst_notchidle.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "notch/NotchShape.h"
 
 #include <QTest>
@@ -52,5 +53,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(NotchShapeTest)
+TAVELIN_TEST_GUILESS_MAIN(NotchShapeTest)
 #include "tst_notchshape.moc"

@@ -2,6 +2,7 @@
 // Needs the test session (X display and session bus, scripts/session.sh).
 #include "FakePlatform.h"
 #include "StripApplication.h"
+#include "TestMain.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/StatusNotifierTray.h"
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtspiMenuBar)
+TAVELIN_TEST_GUILESS_MAIN(TestAtspiMenuBar)
 #include "tst_atspimenubar.moc"

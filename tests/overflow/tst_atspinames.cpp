@@ -1,4 +1,5 @@
 // How AT-SPI roles and action names read in the vocabulary the discovery uses.
+#include "TestMain.h"
 #include "platform/linux/AtspiBusElement.h"
 
 #include <QTest>
@@ -57,5 +58,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtspiNames)
+TAVELIN_TEST_GUILESS_MAIN(TestAtspiNames)
 #include "tst_atspinames.moc"

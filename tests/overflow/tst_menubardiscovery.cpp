@@ -1,4 +1,5 @@
 #include "AccessibleFakes.h"
+#include "TestMain.h"
 #include "overflow/MenuBarDiscovery.h"
 #include "overflow/MenuOverflow.h"
 
@@ -338,5 +339,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMenuBarDiscovery)
+TAVELIN_TEST_GUILESS_MAIN(TestMenuBarDiscovery)
 #include "tst_menubardiscovery.moc"

@@ -1,6 +1,7 @@
 #include "AccessibleFakes.h"
 #include "FakePlatform.h"
 #include "FakeStatusBar.h"
+#include "TestMain.h"
 #include "overflow/MenuOverflow.h"
 
 #include <QCoreApplication>
@@ -98,13 +99,18 @@ private Q_SLOTS:
         QCOMPARE(divider->autosaveName(), QStringLiteral("TavelinOverflowDivider"));
         QCOMPARE(divider->symbol, QStringLiteral("chevron.left"));
         QCOMPARE(divider->accessibilityDescription, QStringLiteral("Tavelin overflow divider"));
-        QCOMPARE(divider->toolTip, QStringLiteral("Command-drag icons to the left of this divider. Click to reveal the group."));
+        QCOMPARE(divider->toolTip, QStringLiteral("Drag icons to the left of this divider. Click to reveal the group."));
         QCOMPARE(divider->length(), 22.0);
         QVERIFY(!divider->isVisible());
         QVERIFY(!divider->everShown); // never a stray icon in the tray, not even for a moment
 
         f.overflow->shutdown();
         QVERIFY(!f.statusBar.last);
+
+        // A tray whose items keep their width cannot hide anything, and the divider says so.
+        f.statusBar.resizable = false;
+        f.overflow->prepare();
+        QCOMPARE(f.statusBar.last->toolTip, QStringLiteral("Hiding panel icons is not available on this desktop"));
     }
 
     void autoOnRescansAndWaitsHalfASecond()
@@ -197,12 +203,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<bool>("autoOn");
         QTest::addColumn<double>("controlX");
+        QTest::addColumn<bool>("resizable");
         QTest::addColumn<QString>("error");
 
-        const QString autoMessage = QStringLiteral(u"Turn on Auto, then Command-drag icons to the left of the ‹ divider.");
-        QTest::newRow("no permission") << false << true << 500.0 << QStringLiteral("Enable Tavelin in Accessibility first.");
-        QTest::newRow("Auto off") << true << false << 500.0 << autoMessage;
-        QTest::newRow("nothing left of the divider") << true << true << 1200.0 << autoMessage;
+        const QString autoMessage = QStringLiteral(u"Turn on Auto, then drag icons to the left of the ‹ divider.");
+        QTest::newRow("no permission") << false << true << 500.0 << true
+                                       << QStringLiteral("Enable Tavelin in Accessibility first.");
+        QTest::newRow("Auto off") << true << false << 500.0 << true << autoMessage;
+        QTest::newRow("nothing left of the divider") << true << true << 1200.0 << true << autoMessage;
+        QTest::newRow("a tray that cannot resize") << true << false << 500.0 << false
+                                                   << QStringLiteral("Hiding panel icons is not available on this desktop.");
     }
 
     void hideGroupRefusals()
@@ -210,9 +220,12 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
         QFETCH(bool, autoOn);
         QFETCH(double, controlX);
+        QFETCH(bool, resizable);
         QFETCH(QString, error);
 
         Fixture f({controlX});
+        f.statusBar.resizable = resizable;
+        f.overflow->prepare(); // as at launch
         if (autoOn)
             QVERIFY(f.autoOn());
         else
@@ -429,8 +442,11 @@ private Q_SLOTS:
         f.overflow->requestAccess();
         QCOMPARE(f.accessibility.prompts, 1);
         QCOMPARE(f.accessibility.openedSettings, QList<QUrl>{MenuOverflow::accessibilityURL()});
+        QCOMPARE(f.accessibility.openedSettings.constFirst(), QUrl(QStringLiteral("settings:accessibility")));
         QCOMPARE(f.overflow->error(),
-                 std::optional(QStringLiteral(u"Open System Settings → Privacy & Security → Accessibility, then enable Tavelin.")));
+                 std::optional(QStringLiteral(u"No accessibility settings found. Turn on assistive technologies in GNOME "
+                                              u"or KDE Settings → Accessibility, or run: gsettings set "
+                                              u"org.gnome.desktop.interface toolkit-accessibility true")));
 
         f.accessibility.trusted = true;
         f.advance(MenuOverflow::MonitorInterval);
@@ -525,5 +541,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMenuOverflow)
+TAVELIN_TEST_GUILESS_MAIN(TestMenuOverflow)
 #include "tst_menuoverflow.moc"

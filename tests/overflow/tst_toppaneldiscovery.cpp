@@ -3,6 +3,7 @@
 // top of the screen, and a tray application. This process plays the app: it runs the menu bar
 // overflow on that desktop and owns a tray icon of its own.
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "TopPanelDesktop.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +24,7 @@ using namespace Tavelin::Testing;
 namespace {
 
 constexpr int PanelHeight = 48;
+const QString ClockTitle = QStringLiteral("Clock");
 
 TopPanelDesktop &desktop()
 {
@@ -103,6 +106,22 @@ private:
             30000);
     }
 
+    QStringList visibleWindows(const QString &namePattern) const
+    {
+        const std::optional<QString> found = desktop().run(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern});
+        return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+
+    // The panel's windows on screen: the panel, and its menus and calendar while they are open.
+    QStringList panelWindows() const
+    {
+        const std::optional<QString> found = desktop().run(
+            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                        QStringLiteral("^xfce4-panel$")});
+        return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    }
+
     void press(const QString &title)
     {
         const std::optional<OverflowItem> control = item(title);
@@ -149,23 +168,24 @@ private Q_SLOTS:
 
     void listsControlsAsToolkitsNestThem()
     {
-        const QStringList wanted{QStringLiteral("Marker Tool"), QStringLiteral("Back"), QStringLiteral("Forward"),
-                                 QStringLiteral("Play"), QStringLiteral("Stop"), QStringLiteral("Show Desktop"),
-                                 QStringLiteral("Weather Tray")};
+        const QStringList wanted{QStringLiteral("Marker Tool"), QStringLiteral("Applications"), ClockTitle,
+                                 QStringLiteral("Back"), QStringLiteral("Forward"), QStringLiteral("Play"), QStringLiteral("Stop"),
+                                 QStringLiteral("Show Desktop"), QStringLiteral("Weather Tray")};
         scanUntilListed(wanted);
         // Names, not tooltips; in screen order, the tray's items after the placed controls;
         // nothing of this process.
-        QCOMPARE(titles(), wanted);
+        QCOMPARE(titles().join(u", "), wanted.join(u", "));
 
         const QList<OverflowItem> items = m_overflow->items();
         QCOMPARE(items.at(0).x, 0.0);                       // the launcher, four levels down
-        QCOMPARE(items.at(5).x, 1440.0 - PanelHeight);      // show desktop, at the panel's right end
-        QVERIFY2(items.at(1).x >= 600 && items.at(2).x > items.at(1).x && items.at(2).x < 760,
-                 qPrintable(QString::number(items.at(2).x))); // the GTK 3 tool bar's buttons
+        QVERIFY(items.at(1).x >= PanelHeight && items.at(2).x > items.at(1).x); // the menu and the clock beside it
+        QCOMPARE(items.at(7).x, 1440.0 - PanelHeight);      // show desktop, at the panel's right end
+        QVERIFY2(items.at(3).x >= 600 && items.at(4).x > items.at(3).x && items.at(4).x < 760,
+                 qPrintable(QString::number(items.at(4).x))); // the GTK 3 tool bar's buttons
         // GTK 4 reports positions in its window: at their true place on the screen.
-        QVERIFY2(items.at(3).x >= 1060 && items.at(4).x > items.at(3).x && items.at(4).x < 1060 + 200,
-                 qPrintable(QString::number(items.at(3).x)));
-        QCOMPARE(items.at(6).positionKnown, false);
+        QVERIFY2(items.at(5).x >= 1060 && items.at(6).x > items.at(5).x && items.at(6).x < 1060 + 200,
+                 qPrintable(QString::number(items.at(5).x)));
+        QCOMPARE(items.at(8).positionKnown, false);
         // Nothing asked of GTK 4 makes it complain.
         while (m_gtk4.process->canReadLine())
             m_gtk4.lines.append(QString::fromUtf8(m_gtk4.process->readLine()).trimmed());
@@ -213,6 +233,42 @@ private Q_SLOTS:
         QCOMPARE(m_overflow->error(), std::nullopt);
     }
 
+    // The panel's launcher, applications menu and clock act on the pointer's button and report
+    // the accessible click done while ignoring it: they are clicked where they are, and only
+    // while nothing covers them there.
+    void panelControlsArePressedWithThePointer()
+    {
+        QFile::remove(desktop().launcherMark());
+        scanUntilListed({QStringLiteral("Marker Tool"), QStringLiteral("Applications"), ClockTitle});
+
+        QWidget cover;
+        cover.setWindowTitle(QStringLiteral("Cover"));
+        cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        cover.setGeometry(0, 0, 300, PanelHeight);
+        cover.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(QStringLiteral("^Cover$")).isEmpty(), 5000);
+        press(QStringLiteral("Marker Tool"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_overflow->error(),
+                                  std::optional(QStringLiteral("Could not open Marker Tool. Refresh controls or use its menu bar icon.")),
+                                  5000);
+        cover.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QStringLiteral("^Cover$")).isEmpty(), 5000);
+        QVERIFY2(!QFile::exists(desktop().launcherMark()), "a covered launcher was clicked");
+
+        scanUntilListed({QStringLiteral("Marker Tool")}); // the user refreshes
+        press(QStringLiteral("Marker Tool"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(desktop().launcherMark()), 10000);
+
+        for (const QString &title : {QStringLiteral("Applications"), ClockTitle}) {
+            const qsizetype before = panelWindows().size();
+            press(title);
+            QTRY_VERIFY2_WITH_TIMEOUT(panelWindows().size() > before, qPrintable(title), 10000);
+            press(title); // and closed again, as a second click does
+            QTRY_COMPARE_WITH_TIMEOUT(panelWindows().size(), before, 10000);
+        }
+        QCOMPARE(m_overflow->error(), std::nullopt);
+    }
+
     void trayItemThatLeftBeforeThePress()
     {
         const std::optional<OverflowItem> weather = item(QStringLiteral("Weather Tray"));
@@ -231,7 +287,9 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+namespace {
+
+int runTopPanelDiscoveryTest(int argc, char *argv[])
 {
     // The whole test runs on the private desktop, this process included.
     if (!desktop().start(PanelHeight)) {
@@ -245,5 +303,9 @@ int main(int argc, char *argv[])
     TopPanelDiscoveryTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+TAVELIN_TEST_RUNNER(runTopPanelDiscoveryTest)
 
 #include "tst_toppaneldiscovery.moc"

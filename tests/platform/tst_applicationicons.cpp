@@ -1,4 +1,5 @@
 // Application icons from desktop entries and icon themes, on folders made by the test.
+#include "TestMain.h"
 #include "platform/linux/DesktopApplicationIcons.h"
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ApplicationIconsTest)
+TAVELIN_TEST_GUILESS_MAIN(ApplicationIconsTest)
 #include "tst_applicationicons.moc"

@@ -2,6 +2,7 @@
 // item's folder where no file manager answers.
 #include "FakeFileManager1.h"
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "platform/linux/FreedesktopFileManager.h"
 
 #include <QSignalSpy>
@@ -82,5 +83,5 @@ void TestFileManager::ignoresWhatIsNoFile()
     QVERIFY(folders.opened.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestFileManager)
+TAVELIN_TEST_GUILESS_MAIN(TestFileManager)
 #include "tst_filemanager.moc"

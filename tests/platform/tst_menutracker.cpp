@@ -1,5 +1,6 @@
 // Which menus pause the hover (only those this process really shows), and when a modal window
 // comes or goes.
+#include "TestMain.h"
 #include "platform/linux/MenuTracker.h"
 
 #include <QApplication>
@@ -88,5 +89,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(MenuTrackerTest)
+TAVELIN_TEST_MAIN(MenuTrackerTest)
 #include "tst_menutracker.moc"

@@ -1,4 +1,5 @@
 // Reduce motion and the colour scheme, read from a desktop portal on the test session's bus.
+#include "TestMain.h"
 #include "platform/linux/PortalAppearance.h"
 
 #include <QDBusAbstractAdaptor>
@@ -121,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(PortalAppearanceTest)
+TAVELIN_TEST_GUILESS_MAIN(PortalAppearanceTest)
 #include "tst_portalappearance.moc"

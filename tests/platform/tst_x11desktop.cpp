@@ -2,6 +2,7 @@
 // nonsense: the strip is then the tallest dock window along the top, here none, so 0, and
 // never a negative or screen-sized strip. Changes the root window's properties, so it runs
 // alone.
+#include "TestMain.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <QProcess>
@@ -77,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(X11DesktopTest)
+TAVELIN_TEST_GUILESS_MAIN(X11DesktopTest)
 #include "tst_x11desktop.moc"

@@ -1,5 +1,6 @@
 // Grabs key combinations on the test session's X server and presses them with xdotool.
 #include "DesktopDriver.h"
+#include "TestMain.h"
 #include "platform/linux/PortalGlobalShortcut.h"
 #include "platform/linux/X11KeyGrab.h"
 #include "platform/linux/X11Keysyms.h"
@@ -115,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(X11KeyGrabTest)
+TAVELIN_TEST_GUILESS_MAIN(X11KeyGrabTest)
 #include "tst_x11keygrab.moc"

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "core/Model.h"
 #include "platform/linux/XdgAutostartEntry.h"
 
@@ -177,5 +178,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(XdgAutostartTest)
+TAVELIN_TEST_GUILESS_MAIN(XdgAutostartTest)
 #include "tst_xdgautostart.moc"

@@ -5,7 +5,6 @@
 #include "platform/InteractionMonitor.h"
 #include "platform/LoginItem.h"
 #include "platform/PanelSurface.h"
-#include "platform/PointerMotionMonitor.h"
 #include "platform/PlatformContext.h"
 #include "platform/Preferences.h"
 #include "platform/Screens.h"
@@ -63,25 +62,46 @@ public:
         return list.value(mainIndex, list.first());
     }
     double statusBarThickness() const override { return thickness; }
-    QPointF pointerLocation() const override { return pointer; }
 
     QList<ScreenDescription> list = {ScreenDescription{QRectF(0, 0, 1440, 900), 0, std::nullopt, std::nullopt}};
     int mainIndex = 0;
     double thickness = 32;
-    QPointF pointer{-100, -100};
 };
 
+// A panel whose pointer comes and goes when the test says so. Like a real window, it loses the
+// pointer while it ignores clicks and finds it again once it takes them, if it is still there.
 class FakePanelSurface final : public PanelSurface
 {
 public:
+    void setInputRegion(const QRegion &region) override { inputRegion = region; }
     void setIgnoresMouseEvents(bool ignores) override
     {
         ignoring = ignores;
         ++writes;
+        report();
     }
     bool ignoresMouseEvents() const override { return ignoring; }
+    bool inputRegionHonoured() const override { return honoured; }
+
+    void enter()
+    {
+        pointerHere = true;
+        report();
+    }
+    void leave()
+    {
+        pointerHere = false;
+        report();
+    }
+
+    QRegion inputRegion;
     bool ignoring = false;
+    bool honoured = true;
+    bool pointerHere = false;
     int writes = 0;
+
+private:
+    void report() { setPointerOnRegion(pointerHere && !ignoring); }
 };
 
 class FakeInteractionMonitor final : public InteractionMonitor
@@ -104,36 +124,6 @@ public:
     }
     bool enabled = false;
     QString failure;
-};
-
-// Motion as the desktop reports it: the first move after watch() is reported, then watching ends.
-class FakePointerMotion final : public PointerMotionMonitor
-{
-public:
-    bool watch() override
-    {
-        ++watchCalls;
-        if (!available)
-            return false;
-        watching = true;
-        if (whileStartingToWatch)
-            whileStartingToWatch();
-        return true;
-    }
-    void unwatch() override { watching = false; }
-
-    void move()
-    {
-        if (!watching)
-            return;
-        watching = false;
-        Q_EMIT moved();
-    }
-
-    bool available = true;
-    bool watching = false;
-    int watchCalls = 0;
-    std::function<void()> whileStartingToWatch;
 };
 
 // A complete set of fakes with preferences in a temporary folder.

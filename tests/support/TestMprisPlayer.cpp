@@ -55,8 +55,8 @@ class TestMprisPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanControl READ yes)
     Q_PROPERTY(bool CanPlay READ yes)
     Q_PROPERTY(bool CanPause READ yes)
-    Q_PROPERTY(bool CanGoNext READ yes)
-    Q_PROPERTY(bool CanGoPrevious READ yes)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanSeek READ yes)
 public:
     explicit TestMprisPlayerAdaptor(TestMprisPlayer *player)
@@ -71,6 +71,8 @@ public:
     double rate() const { return m_player->rate(); }
     double one() const { return 1.0; }
     bool yes() const { return true; }
+    bool canGoNext() const { return m_player->canGoNext(); }
+    bool canGoPrevious() const { return m_player->canGoPrevious(); }
 
 public Q_SLOTS:
     void PlayPause(const QDBusMessage &message) { call(QStringLiteral("PlayPause"), message); }
@@ -159,6 +161,11 @@ bool TestMprisPlayer::apply(const QString &command)
         m_positionSetAt = QDateTime::currentMSecsSinceEpoch();
         m_rate = rest.toDouble();
         announce({{QStringLiteral("Rate"), m_rate}});
+    } else if (verb == QLatin1String("can-next") || verb == QLatin1String("can-previous")) {
+        const bool allowed = rest == QLatin1String("1");
+        const bool next = verb == QLatin1String("can-next");
+        (next ? m_canGoNext : m_canGoPrevious) = allowed;
+        announce({{next ? QStringLiteral("CanGoNext") : QStringLiteral("CanGoPrevious"), allowed}});
     } else if (verb == QLatin1String("refuse")) {
         m_refusing = true;
     } else if (verb == QLatin1String("accept")) {

@@ -20,7 +20,8 @@ public:
     bool registerOnBus();
 
     // "track TITLE<TAB>ARTIST<TAB>LENGTH_S<TAB>ART_URL<TAB>ALBUM" (trailing fields optional),
-    // "play", "pause", "stop", "seek SECONDS", "rate R", "refuse" (calls fail), "accept".
+    // "play", "pause", "stop", "seek SECONDS", "rate R", "can-next 0|1", "can-previous 0|1",
+    // "refuse" (calls fail), "accept".
     // Returns false for a command it does not know.
     bool apply(const QString &command);
 
@@ -30,6 +31,8 @@ public:
     qlonglong position() const;
     double rate() const { return m_rate; }
     bool refusing() const { return m_refusing; }
+    bool canGoNext() const { return m_canGoNext; }
+    bool canGoPrevious() const { return m_canGoPrevious; }
 
     // Called by the player interface: records the call, then acts like a player.
     void handleCall(const QString &method);
@@ -50,6 +53,8 @@ private:
     qint64 m_positionSetAt = 0;
     double m_rate = 1;
     bool m_refusing = false;
+    bool m_canGoNext = true;
+    bool m_canGoPrevious = true;
     int m_trackNumber = 0;
 };
 

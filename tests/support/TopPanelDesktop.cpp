@@ -15,7 +15,8 @@ namespace {
 
 constexpr int StartTimeoutMs = 20000;
 
-// The panel: a launcher, an expanding gap, the tray and the show-desktop button.
+// The panel: a launcher, the applications menu, a clock, an expanding gap, the tray and the
+// show-desktop button.
 const char *const PanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -28,6 +29,8 @@ const char *const PanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
       <property name="size" type="uint" value="%1"/>
       <property name="plugin-ids" type="array">
         <value type="int" value="1"/>
+        <value type="int" value="5"/>
+        <value type="int" value="6"/>
         <value type="int" value="2"/>
         <value type="int" value="3"/>
         <value type="int" value="4"/>
@@ -45,6 +48,12 @@ const char *const PanelSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
     </property>
     <property name="plugin-3" type="string" value="systray"/>
     <property name="plugin-4" type="string" value="showdesktop"/>
+    <property name="plugin-5" type="string" value="applicationsmenu"/>
+    <property name="plugin-6" type="string" value="clock">
+      <property name="mode" type="uint" value="2"/>
+      <property name="digital-date-format" type="string" value="Clock"/>
+      <property name="digital-time-format" type="string" value="Clock"/>
+    </property>
   </property>
 </channel>
 )";
@@ -117,7 +126,8 @@ bool TopPanelDesktop::start(int panelHeight)
     }
     writePanelSettings(panelHeight);
     writeFile(m_environment.value(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/applications/marker-tool.desktop"),
-              QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Marker Tool\nIcon=utilities-terminal\nExec=true\n"));
+              "[Desktop Entry]\nType=Application\nName=Marker Tool\nIcon=utilities-terminal\nExec=touch "
+                  + launcherMark().toUtf8() + '\n');
     if (!startDisplay() || !startBus())
         return false;
     // Toolkits publish their trees only while assistive technologies are on.
@@ -265,6 +275,11 @@ bool TopPanelDesktop::setPanelHeight(int panelHeight)
                                             QStringLiteral("/panels/panel-1/size"), QStringLiteral("-s"),
                                             QString::number(panelHeight)});
     return set && waitForReservedTop(panelHeight, panelHeight + 2, StartTimeoutMs);
+}
+
+QString TopPanelDesktop::launcherMark() const
+{
+    return m_home.filePath(QStringLiteral("marker-tool-started"));
 }
 
 int TopPanelDesktop::reservedTop() const

@@ -16,7 +16,9 @@ namespace Tavelin::Testing {
 // A private desktop with a real top panel, for the tests that need one: its own virtual X
 // screen (Xvfb, 1440 × 900), its own session bus with the accessibility bus switched on, the
 // xfconfd settings daemon, the xfwm4 window manager and xfce4-panel along the top edge with a
-// launcher ("Marker Tool"), the tray (a StatusNotifierItem host) and a "Show Desktop" button. Nothing of the test session is touched: programs run in
+// launcher ("Marker Tool", which creates the file launcherMark()), the applications menu, a
+// digital clock (showing the word "Clock"), the tray (a StatusNotifierItem host) and a "Show Desktop" button. Nothing of
+// the test session is touched: programs run in
 // it through environment(), or in the calling process after useInThisProcess().
 // Everything it started is stopped when it is destroyed.
 class TopPanelDesktop
@@ -37,6 +39,8 @@ public:
     bool setPanelHeight(int panelHeight);
     // The height the panel keeps windows out of at the top of the screen (_NET_WORKAREA).
     int reservedTop() const;
+    // The file the panel's launcher creates when it starts its program.
+    QString launcherMark() const;
 
     QProcessEnvironment environment() const { return m_environment; }
     // Points this process at the desktop (DISPLAY, the bus, HOME…); call before QApplication.

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "theme/NotchTheme.h"
 
 #include <QSet>
@@ -54,5 +55,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ThemeCatalogTest)
+TAVELIN_TEST_GUILESS_MAIN(ThemeCatalogTest)
 #include "tst_themecatalog.moc"

@@ -1,17 +1,26 @@
 // tavelinctl now-playing and send beside a running app: the command line shows the player the
 // app shows and names the player its command reached.
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/UniversalMedia.h"
 #include "platform/linux/DesktopEntryNames.h"
 
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
+#include <QImage>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
@@ -25,7 +34,49 @@ struct Output
     int exitCode = -1;
     QString out;
     QString err;
+    bool crashed = false;
 };
+
+// A cover as players leave it on disk: a large photo-like JPEG, a little under the 3 MB that
+// is read, so that decoding it takes a while.
+QByteArray largeCover()
+{
+    QImage image(2600, 2600, QImage::Format_RGB32);
+    quint32 noise = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            line[x] = qRgb((x / 9) & 0xff, (y / 7) & 0xff, int(noise >> 28) * 8 + 64);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// The position in "… 12.3 of 240.0 s …".
+std::optional<double> printedPosition(const QString &text)
+{
+    static const QRegularExpression position(QStringLiteral("  ([0-9.]+) of [0-9.]+ s"));
+    const QRegularExpressionMatch match = position.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toDouble();
+}
+
+// Where the player says it is, in seconds.
+double playerPosition(const QString &name)
+{
+    const QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.") + name, QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Position");
+    const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(get);
+    return reply.isValid() ? double(reply.value().variant().toLongLong()) / 1e6 : -1;
+}
 
 } // namespace
 
@@ -46,7 +97,7 @@ private:
         if (!process.waitForFinished(30000))
             return {};
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardError()), process.exitStatus() != QProcess::NormalExit};
     }
 
     std::unique_ptr<TestMprisPlayerProcess> player(const QString &name, const QString &desktopEntry, const QString &title)
@@ -132,8 +183,66 @@ private Q_SLOTS:
         QVERIFY2(shown.out.startsWith(QLatin1String("Alone")), qPrintable(shown.out));
         QVERIFY2(shown.err.contains(QLatin1String("Tavelin is not following the players")), qPrintable(shown.err));
         const Output sent = tavelinctl({QStringLiteral("send"), QStringLiteral("play-pause")});
-        QCOMPARE(sent.out.trimmed(), QStringLiteral("sent to First Player"));
+        QVERIFY2(sent.out.trimmed() == QLatin1String("sent to First Player"), qPrintable(sent.out + sent.err));
         QVERIFY(only->waitForCall(QStringLiteral("PlayPause")));
+    }
+
+    void nowPlayingWithArtworkEndsCleanly()
+    {
+        // The cover is still being decoded when the command has printed and returns.
+        QFile cover(m_data.filePath(QStringLiteral("cover.jpg")));
+        QVERIFY(cover.open(QIODevice::WriteOnly));
+        const QByteArray bytes = largeCover();
+        QVERIFY(bytes.size() < 3'000'000);
+        QVERIFY(cover.write(bytes) == bytes.size());
+        cover.close();
+        auto covered = std::make_unique<TestMprisPlayerProcess>();
+        QVERIFY(covered->start(QStringLiteral("ctlcovered"), QStringLiteral("org.example.First")));
+        QVERIFY(covered->command(QStringLiteral("track Covered\tBand\t240\t%1")
+                                     .arg(QUrl::fromLocalFile(cover.fileName()).toString())));
+        QVERIFY(covered->command(QStringLiteral("play")));
+
+        for (int run = 0; run < 30; ++run) {
+            const Output shown = tavelinctl({QStringLiteral("now-playing")});
+            const QString said = QStringLiteral("run %1: exit %2%3\n%4%5")
+                                     .arg(run)
+                                     .arg(shown.exitCode)
+                                     .arg(shown.crashed ? QStringLiteral(" (crashed)") : QString(), shown.out, shown.err);
+            QVERIFY2(!shown.crashed && shown.exitCode == 0, qPrintable(said));
+            QVERIFY2(shown.out.contains(QStringLiteral("artwork %1 bytes").arg(bytes.size())), qPrintable(said));
+            QVERIFY2(!shown.err.contains(QLatin1String("QMutex")), qPrintable(said));
+        }
+    }
+
+    void nowPlayingGivesThePositionNow()
+    {
+        // A fast player makes every millisecond since the app's last line a second of music.
+        auto fast = player(QStringLiteral("ctlfast"), QStringLiteral("org.example.First"), QStringLiteral("Fast"));
+        QVERIFY(fast && fast->command(QStringLiteral("track Fast\tBand\t10000000")));
+        FakePlatform platform;
+        PlatformContext context = platform.context();
+        context.resourceDirectory = qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/share/tavelin");
+        UniversalMedia app(context, nullptr);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(app.connected(), SlowProcessTimeout);
+        QVERIFY(fast->command(QStringLiteral("seek 5000")));
+        QVERIFY(fast->command(QStringLiteral("rate 1000")));
+        QVERIFY(fast->command(QStringLiteral("play")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.snapshot() && app.snapshot()->playing && app.snapshot()->rate == 1000,
+                                 SlowProcessTimeout);
+
+        // Nothing changes while the command runs: its answer is the app's last line, carried on.
+        const double before = playerPosition(QStringLiteral("ctlfast"));
+        const Output shown = tavelinctl({QStringLiteral("now-playing")});
+        const double after = playerPosition(QStringLiteral("ctlfast"));
+        QCOMPARE(shown.exitCode, 0);
+        const std::optional<double> printed = printedPosition(shown.out);
+        QVERIFY2(printed, qPrintable(shown.out));
+        // Reading the player's position takes a moment, a few seconds at this rate.
+        constexpr double Slack = 20;
+        QVERIFY2(*printed > before + Slack && *printed < after + Slack,
+                 qPrintable(QStringLiteral("printed %1, player %2 before and %3 after").arg(*printed).arg(before).arg(after)));
+        app.stop();
     }
 
     void instanceNameFindsItsDesktopEntry()
@@ -146,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TavelinctlMediaTest)
+TAVELIN_TEST_GUILESS_MAIN(TavelinctlMediaTest)
 #include "tst_tavelinctlmedia.moc"

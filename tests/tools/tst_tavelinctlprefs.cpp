@@ -1,3 +1,5 @@
+#include "TestMain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TavelinctlPrefsTest)
+TAVELIN_TEST_GUILESS_MAIN(TavelinctlPrefsTest)
 #include "tst_tavelinctlprefs.moc"

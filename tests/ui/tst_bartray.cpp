@@ -3,6 +3,7 @@
 #include "AccessibleFakes.h"
 #include "CardFixture.h"
 #include "FakeStatusBar.h"
+#include "TestMain.h"
 
 #include "overflow/MenuOverflow.h"
 #include "platform/ApplicationIcons.h"
@@ -350,6 +351,32 @@ private Q_SLOTS:
         QCOMPARE(bar.accessibility.openedSettings.size(), 1);
     }
 
+    void accessibilityWithoutSettingsKeepsTheCardAndSaysWhatToDo()
+    {
+        BarCard bar;
+        bar.accessibility.trusted = false;
+        bar.accessibility.settingsOpen = false;
+        bar.open();
+        QVERIFY(bar.card.click(QStringLiteral(u"Accessibility…")));
+        QVERIFY(bar.card.model->expanded());
+        QCOMPARE(bar.accessibility.prompts, 1);
+        const QString advice = MenuOverflow::NoSettingsProgram;
+        QVERIFY(advice.contains(QStringLiteral("gsettings set org.gnome.desktop.interface toolkit-accessibility true")));
+        QCOMPARE(bar.overflow()->error(), std::optional(advice));
+        auto *label = qobject_cast<TextLabel *>(bar.card.control(advice));
+        QVERIFY(label);
+        QVERIFY(label->isVisible());
+        // The whole advice fits the error's two lines.
+        const QStringList lines = label->visibleLines(label->width());
+        QCOMPARE(lines.join(u' '), advice);
+
+        // Assistive technologies turned on from a terminal: the card shows the controls.
+        bar.accessibility.trusted = true;
+        bar.card.platform.clock.advance(MenuOverflow::MonitorInterval);
+        QTRY_VERIFY(!bar.card.control(advice));
+        QVERIFY(bar.card.model->expanded());
+    }
+
     void revealsTheExecutable()
     {
         BarCard bar;
@@ -421,5 +448,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BarTrayTest)
+TAVELIN_TEST_MAIN(BarTrayTest)
 #include "tst_bartray.moc"

@@ -3,6 +3,7 @@
 // Needs the test session (X display and session bus, scripts/session.sh).
 #include "CardFixture.h"
 #include "StripApplication.h"
+#include "TestMain.h"
 
 #include "overflow/MenuOverflow.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -167,16 +168,20 @@ private Q_SLOTS:
         QVERIFY(card->visibleTexts().contains(QStringLiteral("Allow Tavelin to access panel controls")));
         QVERIFY(page()->itemButtons().isEmpty());
 
-        // "Accessibility…" turns it back on; the page follows without being reopened.
+        // "Accessibility…" turns it back on; the page follows without being reopened. The card
+        // closes for the desktop's settings, or, where there are none, stays to say what to do.
         QVERIFY(card->click(QStringLiteral(u"Accessibility…")));
-        QVERIFY(!card->model->expanded());
+        const bool advised = card->model->overflow()->error() == std::optional(MenuOverflow::NoSettingsProgram);
+        QCOMPARE(card->model->expanded(), advised);
         QTRY_VERIFY(accessibility->isTrusted());
         card->platform.clock.advance(MenuOverflow::MonitorInterval);
         QTRY_VERIFY(card->model->overflow()->trusted());
-        openBar();
+        QCOMPARE(card->model->overflow()->error(), std::nullopt);
+        if (!card->model->expanded())
+            openBar();
         QVERIFY(listed(app, {QStringLiteral("Alpha"), QStringLiteral("Beta")}));
     }
 };
 
-QTEST_MAIN(BarTrayAtspiTest)
+TAVELIN_TEST_MAIN(BarTrayAtspiTest)
 #include "tst_bartrayatspi.moc"

@@ -1,12 +1,14 @@
 // The open card: its header, page area, footer, Focus and module settings pages, driven by
 // accessible name as a person with a screen reader (or a pointer) would.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
 #include "notch/NotchGeometry.h"
 #include "platform/linux/MenuTracker.h"
 #include "ui/CardContent.h"
+#include "ui/CardFocusFrame.h"
 #include "ui/PageArea.h"
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/CardEnvironment.h"
@@ -51,6 +53,32 @@ class CardTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Under a 48-pixel top panel the card starts below the panel, so the tabs sit right at its
+    // top; around a camera housing it covers the panel and keeps the bar's height clear first.
+    // The footer keeps to the card's bottom either way.
+    void headerAndFooterUnderAPanelAndAroundAHousing_data()
+    {
+        QTest::addColumn<double>("cameraWidth");
+        QTest::addColumn<double>("headerTop");
+        QTest::newRow("under a panel") << 0.0 << CardContent::TopInset;
+        QTest::newRow("around a camera housing") << 200.0 << 48 + CardContent::TopInset;
+    }
+
+    void headerAndFooterUnderAPanelAndAroundAHousing()
+    {
+        QFETCH(double, cameraWidth);
+        QFETCH(double, headerTop);
+        CardFixture card;
+        card.model->setCompactHeight(48);
+        card.model->setNativeCameraWidth(cameraWidth);
+        card.expand();
+        CardContent *content = card.view->content();
+        const QRect header(content->header()->mapTo(card.view.get(), QPoint()), content->header()->size());
+        const QRect footer(content->footer()->mapTo(card.view.get(), QPoint()), content->footer()->size());
+        QCOMPARE(header.top(), int(headerTop));
+        QCOMPARE(footer.bottom() + 1, int(NotchGeometry::CardSize.height() - CardContent::BottomInset));
+    }
+
     void darkFollowsThemeAndSystemScheme_data()
     {
         QTest::addColumn<QString>("theme");
@@ -205,6 +233,93 @@ private Q_SLOTS:
         QVERIFY(tracker.tracking());
         menu->close();
         QTRY_VERIFY(!tracker.tracking());
+    }
+
+    void theKeyboardMovesThroughTheCard()
+    {
+        CardFixture card;
+        card.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(card.view.get()));
+        card.expand();
+        CardHeader *header = card.view->content()->header();
+        CardFocusFrame *ring = card.view->content()->focusFrame();
+        QCOMPARE(ring->target(), nullptr);
+
+        // Opened from the keyboard, the card starts on the selected page's tab, ringed.
+        card.view->focusFirstControl();
+        QCOMPARE(QApplication::focusWidget(), header->tab(QStringLiteral("Music")));
+        QCOMPARE(ring->target(), header->tab(QStringLiteral("Music")));
+        QVERIFY(ring->geometry().contains(header->tab(QStringLiteral("Music"))->geometry().translated(header->pos())));
+
+        const auto key = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        };
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(card.model->selected(), QStringLiteral("Focus"));
+        QCOMPARE(QApplication::focusWidget(), header->tab(QStringLiteral("Focus")));
+        key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(card.model->selected(), QStringLiteral("Music"));
+        key(Qt::Key_Left); // round the row
+        QCOMPARE(card.model->selected(), QStringLiteral("Bar"));
+        key(Qt::Key_Right);
+        QCOMPARE(card.model->selected(), QStringLiteral("Music"));
+
+        // Tab goes along the tabs, then the header's buttons, then into the page.
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), header->tab(QStringLiteral("Focus")));
+        QCOMPARE(ring->target(), header->tab(QStringLiteral("Focus")));
+        key(Qt::Key_Return);
+        QCOMPARE(card.model->selected(), QStringLiteral("Focus"));
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(CardFixture::accessibleName(QApplication::focusWidget()), QStringLiteral("Theme gallery"));
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(CardFixture::accessibleName(QApplication::focusWidget()), QStringLiteral("Options"));
+        key(Qt::Key_Tab);
+        QVERIFY(card.view->content()->pageArea()->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+        const QString firstOfPage = CardFixture::accessibleName(QApplication::focusWidget());
+        QVERIFY2(!firstOfPage.isEmpty(), "a control without a name");
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(CardFixture::accessibleName(QApplication::focusWidget()), QStringLiteral("Options"));
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        key(Qt::Key_Space);
+        QCOMPARE(card.model->selected(), QStringLiteral("Settings"));
+
+        key(Qt::Key_Escape);
+        QCOMPARE(card.model->expanded(), false);
+    }
+
+    void everyControlTheKeyboardReachesIsNamed_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const QString &page : Pages::all())
+            QTest::newRow(qPrintable(page)) << page;
+    }
+
+    void everyControlTheKeyboardReachesIsNamed()
+    {
+        QFETCH(QString, page);
+        CardFixture card;
+        card.model->toggleTimer();
+        card.model->add({QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"))});
+        card.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(card.view.get()));
+        card.expand();
+        card.model->setSelected(page);
+        QApplication::processEvents();
+        card.view->focusFirstControl();
+        QWidget *first = QApplication::focusWidget();
+        QVERIFY(first);
+        QStringList names;
+        do {
+            const QString name = CardFixture::accessibleName(QApplication::focusWidget());
+            QVERIFY2(!name.isEmpty(), QApplication::focusWidget()->metaObject()->className());
+            names.append(name);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        } while (QApplication::focusWidget() != first && names.size() < 200);
+        QVERIFY2(names.size() > 8, qPrintable(names.join(u',')));
+        QVERIFY2(names.size() < 200, "Tab never comes back to the start");
     }
 
     void followToggleResetsManualChoiceAndReselects()
@@ -519,5 +634,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(CardTest)
+TAVELIN_TEST_MAIN(CardTest)
 #include "tst_card.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "ui/visuals/CompactMusicBar.h"
 #include "ui/visuals/CompactMusicFrame.h"
 #include "ui/visuals/CompactMusicLayout.h"
@@ -243,5 +244,5 @@ void TestCompactBar::barSizeFollowsTheLayout()
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
 }
 
-QTEST_MAIN(TestCompactBar)
+TAVELIN_TEST_MAIN(TestCompactBar)
 #include "tst_compactbar.moc"

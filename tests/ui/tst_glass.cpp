@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "theme/NotchTheme.h"
 #include "ui/visuals/AmbientGlow.h"
 #include "ui/visuals/GlassSurface.h"
@@ -246,5 +247,5 @@ void TestGlass::repaintsWithinOneGlowFrameReuseItsPicture()
     QVERIFY(kept.body.cacheKey() != next);
 }
 
-QTEST_MAIN(TestGlass)
+TAVELIN_TEST_MAIN(TestGlass)
 #include "tst_glass.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "platform/Clock.h"
 #include "ui/kit/FrameTimeline.h"
 #include "ui/kit/GaussianBlur.h"
@@ -329,5 +330,5 @@ void TestKit::bandedFillMatchesOneFill()
     QCOMPARE(banded, bands);
 }
 
-QTEST_MAIN(TestKit)
+TAVELIN_TEST_MAIN(TestKit)
 #include "tst_kit.moc"

@@ -1,6 +1,7 @@
 // The Music page: what plays, its progress, the transport, the style chips and the artwork
 // options, driven by accessible name on the offscreen platform.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
@@ -125,6 +126,8 @@ private Q_SLOTS:
 
     void withoutSnapshotShowsPlaceholders();
     void trackShowsItsDetails();
+    void skipButtonsFollowThePlayer_data();
+    void skipButtonsFollowThePlayer();
     void progressOnlyWithAPositiveDuration_data();
     void progressOnlyWithAPositiveDuration();
     void progressTicksOnlyWhilePlayingOnScreen();
@@ -193,7 +196,7 @@ void MusicPageTest::position()
     QFETCH(double, position);
     MediaSnapshot snapshot = track(playing, duration, elapsed);
     snapshot.rate = rate;
-    const double shown = playbackPosition(snapshot, Stamp.addMSecs(qint64(secondsLater * 1000)));
+    const double shown = snapshot.position(Stamp.addMSecs(qint64(secondsLater * 1000)));
     QVERIFY(std::isfinite(shown));
     QCOMPARE(shown, position);
 }
@@ -234,6 +237,39 @@ void MusicPageTest::trackShowsItsDetails()
     card.show(track(false));
     QCOMPARE(card.transport(QStringLiteral("Play"))->symbol(), QStringLiteral("play.fill"));
     QVERIFY(!card.page()->visual()->frame().playing);
+}
+
+void MusicPageTest::skipButtonsFollowThePlayer_data()
+{
+    QTest::addColumn<bool>("canGoPrevious");
+    QTest::addColumn<bool>("canGoNext");
+    QTest::newRow("both") << true << true;
+    QTest::newRow("no next") << true << false;
+    QTest::newRow("no previous") << false << true;
+    QTest::newRow("neither") << false << false;
+}
+
+void MusicPageTest::skipButtonsFollowThePlayer()
+{
+    QFETCH(bool, canGoPrevious);
+    QFETCH(bool, canGoNext);
+    MusicCard card;
+    MediaSnapshot snapshot = track(true);
+    snapshot.canGoPrevious = canGoPrevious;
+    snapshot.canGoNext = canGoNext;
+    card.show(snapshot);
+    QCOMPARE(card.transport(QStringLiteral("Previous track"))->isEnabled(), canGoPrevious);
+    QCOMPARE(card.transport(QStringLiteral("Next track"))->isEnabled(), canGoNext);
+    QVERIFY(card.transport(QStringLiteral("Pause"))->isEnabled());
+    QCOMPARE(card.click(QStringLiteral("Next track")), canGoNext);
+
+    // A player that flips its answer on every line: the buttons follow, nothing else moves.
+    for (int flip = 0; flip < 200; ++flip) {
+        snapshot.canGoNext = flip % 2 == 0;
+        card.show(snapshot);
+        QCOMPARE(card.transport(QStringLiteral("Next track"))->isEnabled(), snapshot.canGoNext);
+    }
+    QVERIFY(card.label(QStringLiteral("Song")));
 }
 
 void MusicPageTest::progressOnlyWithAPositiveDuration_data()
@@ -515,5 +551,5 @@ void MusicPageTest::badInputKeepsTheLayout()
     QCOMPARE(page->visual()->geometry(), visual);
 }
 
-QTEST_MAIN(MusicPageTest)
+TAVELIN_TEST_MAIN(MusicPageTest)
 #include "tst_musicpage.moc"

@@ -2,6 +2,7 @@
 // the mistakes it refuses.
 #include "CardState.h"
 #include "FakePlatform.h"
+#include "TestMain.h"
 #include "core/Model.h"
 
 #include <QBuffer>
@@ -114,5 +115,5 @@ void MusicStateTest::playerArtworkShowsOnlyWhenItDecodes()
     }
 }
 
-QTEST_MAIN(MusicStateTest)
+TAVELIN_TEST_MAIN(MusicStateTest)
 #include "tst_musicstate.moc"

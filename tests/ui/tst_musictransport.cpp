@@ -1,6 +1,7 @@
 // The Music page with a real player: a test MPRIS player on the private session bus, followed
 // and commanded through the real now-playing adapter.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "TestMprisPlayerProcess.h"
 #include "artwork/CoverImage.h"
@@ -50,6 +51,7 @@ class MusicTransportTest : public QObject
 private Q_SLOTS:
     void initTestCase();
     void transportButtonsReachThePlayer();
+    void pauseFromTheCardKeepsThePlayerToResume();
     void playersCoverIsDrawnAsTheServiceDecodedIt();
 };
 
@@ -98,6 +100,47 @@ void MusicTransportTest::transportButtonsReachThePlayer()
     card.model->media()->stop();
 }
 
+void MusicTransportTest::pauseFromTheCardKeepsThePlayerToResume()
+{
+    CardFixture card(std::nullopt, true, adapterFolder());
+    QVERIFY(showMusicPage(card));
+    card.model->media()->setOnlineArtworkEnabled(false);
+    card.model->media()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(card.model->media()->connected(), SlowProcessTimeout);
+
+    // Both play; the card shows the one that began last, which cannot skip forward.
+    TestMprisPlayerProcess other;
+    QVERIFY(other.start(QStringLiteral("otherplayer"), QStringLiteral("org.example.Other")));
+    QVERIFY(other.command(QStringLiteral("track Other Song\tBand\t200")) && other.command(QStringLiteral("play")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.visibleTexts().contains(QStringLiteral("Other Song")), SlowProcessTimeout);
+    TestMprisPlayerProcess shown;
+    QVERIFY(shown.start(QStringLiteral("shownplayer"), QStringLiteral("org.example.Shown")));
+    QVERIFY(shown.command(QStringLiteral("can-next 0")));
+    QVERIFY(shown.command(QStringLiteral("track Shown Song\tBand\t200")) && shown.command(QStringLiteral("play")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.visibleTexts().contains(QStringLiteral("Shown Song")), SlowProcessTimeout);
+    QVERIFY(!card.control(QStringLiteral("Next track"))->isEnabled());
+    QVERIFY(card.control(QStringLiteral("Previous track"))->isEnabled());
+
+    // Pause: the card keeps the paused player, and the same button resumes it.
+    QVERIFY(card.click(QStringLiteral("Pause")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Play")), SlowProcessTimeout);
+    QVERIFY(card.visibleTexts().contains(QStringLiteral("Shown Song")));
+    QVERIFY(card.click(QStringLiteral("Play")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Pause")), SlowProcessTimeout);
+    QVERIFY(card.visibleTexts().contains(QStringLiteral("Shown Song")));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.calls(), QStringList(2, QStringLiteral("PlayPause")), SlowProcessTimeout);
+    QVERIFY(other.calls().isEmpty());
+
+    // A player that may skip again gets its button back.
+    QVERIFY(shown.command(QStringLiteral("can-next 1")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Next track"))->isEnabled(), SlowProcessTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->runningCommandCount(), 0, SlowProcessTimeout);
+    QVERIFY(!card.model->media()->error());
+    shown.quit();
+    other.quit();
+    card.model->media()->stop();
+}
+
 void MusicTransportTest::playersCoverIsDrawnAsTheServiceDecodedIt()
 {
     // Larger than covers are shown: the service scales it down while it decodes it off the GUI
@@ -134,5 +177,5 @@ void MusicTransportTest::playersCoverIsDrawnAsTheServiceDecodedIt()
     card.model->media()->stop();
 }
 
-QTEST_MAIN(MusicTransportTest)
+TAVELIN_TEST_MAIN(MusicTransportTest)
 #include "tst_musictransport.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "ui/visuals/CachedLayer.h"
 #include "ui/visuals/CassetteStyle.h"
 #include "ui/visuals/MusicVisual.h"
@@ -351,5 +352,5 @@ void TestMusicVisual::keptLayersFollowEveryChange()
     }
 }
 
-QTEST_MAIN(TestMusicVisual)
+TAVELIN_TEST_MAIN(TestMusicVisual)
 #include "tst_musicvisual.moc"

@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "ui/visuals/CompactMusicBar.h"
 #include "ui/visuals/MiniatureRecord.h"
 #include "ui/visuals/MusicVisual.h"
@@ -168,5 +169,5 @@ void TestPlaybackClock::compactStripPausesAtPhaseSevenAndAHalf()
     QCOMPARE(MiniatureRecord::angle(bar.frame().phase), 240.0);
 }
 
-QTEST_MAIN(TestPlaybackClock)
+TAVELIN_TEST_MAIN(TestPlaybackClock)
 #include "tst_playbackclock.moc"

@@ -3,6 +3,7 @@
 #include "CardFixture.h"
 #include "CodexFixture.h"
 #include "CodexProjectPrinting.h"
+#include "TestMain.h"
 
 #include "codex/CodexProjects.h"
 #include "platform/Preferences.h"
@@ -357,5 +358,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ProjectsPageTest)
+TAVELIN_TEST_MAIN(ProjectsPageTest)
 #include "tst_projectspage.moc"

@@ -2,6 +2,7 @@
 // in the file manager and removing, and shelves that are long or hold odd items.
 #include "CardFixture.h"
 #include "FakeFileManager1.h"
+#include "TestMain.h"
 
 #include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/MenuTracker.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,7 +41,8 @@ namespace {
 class ShelfCard
 {
 public:
-    ShelfCard()
+    explicit ShelfCard(bool reduceMotion = true)
+        : card(std::nullopt, reduceMotion)
     {
         card.model->setManualSelection(true);
         card.model->setSelected(Pages::Shelf);
@@ -193,6 +196,35 @@ private Q_SLOTS:
         QCOMPARE(shelf.shown(), QList<QUrl>{file}); // dragging out leaves the item on the shelf
     }
 
+    // A drag out of the shelf leaves the card, which closes behind it: its content fades out
+    // while the page turns to the automatic one. Qt cannot paint one fading widget inside
+    // another (each would paint the window at once), so nothing may fade inside the content.
+    void closingBehindADragPaintsCleanly()
+    {
+        ShelfCard shelf(/*reduceMotion=*/false);
+        const QUrl file = shelf.file(QStringLiteral("notes.txt"));
+        shelf.card.model->add({file});
+        QWidget *content = shelf.card.view->content();
+        QTRY_VERIFY(content->isVisible() && !content->graphicsEffect()); // open and settled
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
+        shelf.card.collapse();
+        QCOMPARE(shelf.card.model->selected(), Pages::Music); // the automatic page
+        QVERIFY(content->graphicsEffect());
+        QStringList nested;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget *inner : content->findChildren<QWidget *>()) {
+                    if (inner->graphicsEffect())
+                        nested.append(inner->objectName());
+                }
+                shelf.card.view->repaint();
+                return !content->isVisible();
+            }(),
+            5000);
+        QCOMPARE(nested, QStringList());
+    }
+
     // The tile's menu pauses hovering while it is open, and its first entry reaches the file
     // manager with the item's URL.
     void showInFileManagerReachesTheFileManager()
@@ -283,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ShelfPageTest)
+TAVELIN_TEST_MAIN(ShelfPageTest)
 #include "tst_shelfpage.moc"

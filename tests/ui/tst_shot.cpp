@@ -2,6 +2,7 @@
 #include "FakePlatform.h"
 #include "ShotOptions.h"
 #include "ShotRenderer.h"
+#include "TestMain.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
 #include "platform/ManualClock.h"
@@ -271,5 +272,5 @@ void TestShot::commandLineRendersTheCardFromAState()
     QVERIFY(shot.readAllStandardError().contains("\"timer.running\" must be true or false"));
 }
 
-QTEST_MAIN(TestShot)
+TAVELIN_TEST_MAIN(TestShot)
 #include "tst_shot.moc"

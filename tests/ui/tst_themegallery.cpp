@@ -1,6 +1,7 @@
 // The theme gallery: which card is selected, what choosing one does to the card's colours,
 // the glass tint and ambient motion controls, and still previews.
 #include "CardFixture.h"
+#include "TestMain.h"
 
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
@@ -214,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ThemeGalleryTest)
+TAVELIN_TEST_MAIN(ThemeGalleryTest)
 #include "tst_themegallery.moc"

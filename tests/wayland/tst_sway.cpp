@@ -2,6 +2,7 @@
 // used as a person would: the pointer comes from a native window, rests on the bar, leaves,
 // clicks beside it; tavelinctl opens and closes the card.
 #include "AppInstance.h"
+#include "TestMain.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -353,5 +354,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SwayTest)
+TAVELIN_TEST_MAIN(SwayTest)
 #include "tst_sway.moc"

@@ -135,6 +135,8 @@ std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString 
     snapshot.duration = read.number(QStringLiteral("duration")).value_or(0);
     snapshot.elapsed = read.number(QStringLiteral("elapsed")).value_or(0);
     snapshot.rate = read.number(QStringLiteral("rate")).value_or(1);
+    snapshot.canGoNext = read.boolean(QStringLiteral("canGoNext")).value_or(true);
+    snapshot.canGoPrevious = read.boolean(QStringLiteral("canGoPrevious")).value_or(true);
     const std::optional<QString> artwork = read.string(QStringLiteral("artwork"));
     if (read.failed()) {
         *error = read.error();

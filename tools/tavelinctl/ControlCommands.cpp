@@ -2,6 +2,8 @@
 
 #include "ControlProxy.h"
 #include "app/ControlBus.h"
+#include "core/ModuleDefinition.h"
+#include "platform/linux/X11Desktop.h"
 #include "platform/linux/XdgAutostartEntry.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QJsonObject>
 
 namespace Tavelin::Ctl {
@@ -50,18 +53,41 @@ int finish(Invocation &call, QDBusPendingReply<> reply)
     return Failure;
 }
 
+// A name as typed, short enough for one line of a message and with nothing that moves the
+// terminal's cursor.
+QString quoted(const QString &name)
+{
+    constexpr qsizetype Shown = 40;
+    QString shown;
+    for (const char32_t c : name.left(Shown).toUcs4())
+        shown.append(QChar::isPrint(c) ? QString::fromUcs4(&c, 1) : QString(QChar::ReplacementCharacter));
+    if (name.size() > Shown)
+        shown.append(u'…');
+    return u'\'' + shown + u'\'';
+}
+
 int openCommand(Invocation &call)
 {
     if (call.arguments.size() > 1) {
         call.err << "usage: tavelinctl open [PAGE]\n";
         return UsageError;
     }
+    QString page = call.arguments.value(0);
+    if (!page.isEmpty()) {
+        const std::optional<QString> known = Pages::match(page);
+        if (!known) {
+            call.err << "tavelinctl: there is no page " << quoted(page) << "; the pages are "
+                     << Pages::all().join(QStringLiteral(", ")) << '\n';
+            return UsageError;
+        }
+        page = *known;
+    }
     const std::optional<QDBusConnection> bus = runningApp(call);
     if (!bus)
         return Failure;
     ControlProxy app(ServiceName, ObjectPath, *bus);
     app.setTimeout(AnswerTimeoutMs);
-    return finish(call, app.Open(call.arguments.value(0)));
+    return finish(call, app.Open(page));
 }
 
 int closeCommand(Invocation &call)
@@ -96,11 +122,39 @@ QString shortcutText(const QVariantMap &properties)
     return QStringLiteral("off (%1)").arg(properties.value(QStringLiteral("ShortcutProblem")).toString());
 }
 
-void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtLogin)
+// Which tray shows the status item: a StatusNotifierItem host (KDE, GNOME with the AppIndicator
+// extension), an XEmbed tray, or none.
+QString trayHost(const QDBusConnection &bus)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    request << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusReply<QDBusVariant> registered = bus.call(request, QDBus::Block, AnswerTimeoutMs);
+    if (registered.isValid() && registered.value().variant().toBool())
+        return QStringLiteral("statusNotifier");
+    if (X11Desktop::hasSystemTray())
+        return QStringLiteral("xembed");
+    return QStringLiteral("none");
+}
+
+QString trayText(const QString &host)
+{
+    if (host == u"statusNotifier")
+        return QStringLiteral("StatusNotifierItem host");
+    if (host == u"xembed")
+        return QStringLiteral("XEmbed system tray");
+    return QStringLiteral("none (on GNOME, install and enable gnome-shell-extension-appindicator; "
+                          "\"Quit Tavelin\" is in the card's Options menu)");
+}
+
+void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtLogin, const QString &tray)
 {
     if (call.json) {
         // The bus names its properties in UpperCamelCase; the JSON keys follow the preferences.
-        QJsonObject status{{QStringLiteral("running"), true}, {QStringLiteral("launchAtLogin"), launchAtLogin}};
+        QJsonObject status{{QStringLiteral("running"), true},
+                           {QStringLiteral("launchAtLogin"), launchAtLogin},
+                           {QStringLiteral("tray"), tray}};
         for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
             QString key = property.key();
             key[0] = key[0].toLower();
@@ -114,7 +168,8 @@ void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtL
              << "card: " << (expanded ? "open" : "closed") << ", page "
              << properties.value(QStringLiteral("Selected")).toString() << '\n'
              << "shortcut: " << shortcutText(properties) << '\n'
-             << "start at login: " << (launchAtLogin ? "on" : "off") << '\n';
+             << "start at login: " << (launchAtLogin ? "on" : "off") << '\n'
+             << "tray: " << trayText(tray) << '\n';
 }
 
 int statusCommand(Invocation &call)
@@ -138,7 +193,7 @@ int statusCommand(Invocation &call)
         return Failure;
     }
     const XdgAutostartEntry autostart(QCoreApplication::applicationDirPath() + QStringLiteral("/tavelin"));
-    printStatus(call, reply.value(), autostart.isEnabled());
+    printStatus(call, reply.value(), autostart.isEnabled(), trayHost(*bus));
     return Success;
 }
 
@@ -147,7 +202,7 @@ int statusCommand(Invocation &call)
 QList<Command> controlCommands()
 {
     return {
-        {QStringLiteral("open"), QStringLiteral("open [PAGE]              open the card of the running Tavelin, on PAGE if given"),
+        {QStringLiteral("open"), QStringLiteral("open [PAGE]              open the card of the running Tavelin, on PAGE if given (any case)"),
          openCommand},
         {QStringLiteral("close"), QStringLiteral("close                    close the card"), closeCommand},
         {QStringLiteral("toggle"), QStringLiteral("toggle                   open the card, or close it when open"), toggleCommand},

@@ -28,7 +28,9 @@ namespace {
 // How long to wait for the adapter's first report of the players.
 constexpr int FirstReportTimeoutMs = 3000;
 
-QJsonValue snapshotJson(const std::optional<MediaSnapshot> &snapshot)
+// `position` is where playback is at `now`, read as the music page reads it; `elapsed` and
+// `timestamp` are the sample it was carried on from.
+QJsonValue snapshotJson(const std::optional<MediaSnapshot> &snapshot, const QDateTime &now)
 {
     if (!snapshot)
         return QJsonValue::Null;
@@ -38,6 +40,7 @@ QJsonValue snapshotJson(const std::optional<MediaSnapshot> &snapshot)
                        {QStringLiteral("playing"), snapshot->playing},
                        {QStringLiteral("duration"), snapshot->duration},
                        {QStringLiteral("elapsed"), snapshot->elapsed},
+                       {QStringLiteral("position"), snapshot->position(now)},
                        {QStringLiteral("timestamp"), snapshot->timestamp.toUTC().toString(Qt::ISODateWithMs)},
                        {QStringLiteral("rate"), snapshot->rate},
                        {QStringLiteral("artworkBytes"), snapshot->artwork ? QJsonValue(snapshot->artwork->size()) : QJsonValue::Null}};
@@ -50,7 +53,7 @@ QString compactJson(const QJsonValue &value)
     return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
-QString snapshotText(const std::optional<MediaSnapshot> &snapshot, const QString &sourceName)
+QString snapshotText(const std::optional<MediaSnapshot> &snapshot, const QString &sourceName, const QDateTime &now)
 {
     if (!snapshot)
         return QStringLiteral("nothing playing");
@@ -59,7 +62,7 @@ QString snapshotText(const std::optional<MediaSnapshot> &snapshot, const QString
         text += QStringLiteral(" — ") + snapshot->artist;
     text += QStringLiteral("  [%1, %2]").arg(sourceName, snapshot->playing ? QStringLiteral("playing") : QStringLiteral("paused"));
     if (snapshot->duration > 0)
-        text += QStringLiteral("  %1 of %2 s").arg(snapshot->elapsed, 0, 'f', 1).arg(snapshot->duration, 0, 'f', 1);
+        text += QStringLiteral("  %1 of %2 s").arg(snapshot->position(now), 0, 'f', 1).arg(snapshot->duration, 0, 'f', 1);
     if (snapshot->artwork)
         text += QStringLiteral("  artwork %1 bytes").arg(snapshot->artwork->size());
     return text;
@@ -114,10 +117,11 @@ struct MediaSession
 void print(Invocation &call, const MediaSession &session)
 {
     const std::optional<MediaSnapshot> snapshot = session.media->snapshot();
+    const QDateTime now = SystemClock::instance().now();
     if (call.json)
-        call.out << compactJson(snapshotJson(snapshot)) << '\n';
+        call.out << compactJson(snapshotJson(snapshot, now)) << '\n';
     else
-        call.out << snapshotText(snapshot, session.media->sourceName()) << '\n';
+        call.out << snapshotText(snapshot, session.media->sourceName(), now) << '\n';
     call.out.flush();
 }
 
@@ -225,8 +229,9 @@ int parseLine(Invocation &call)
     std::string line;
     while (std::getline(std::cin, line)) {
         const QByteArray bytes = QByteArray::fromStdString(line);
-        const std::optional<MediaSnapshot> snapshot = MediaSnapshot::parse(bytes, SystemClock::instance().now());
-        call.out << compactJson(snapshotJson(snapshot)) << '\n';
+        const QDateTime now = SystemClock::instance().now();
+        const std::optional<MediaSnapshot> snapshot = MediaSnapshot::parse(bytes, now);
+        call.out << compactJson(snapshotJson(snapshot, now)) << '\n';
         call.out.flush();
     }
     return Success;

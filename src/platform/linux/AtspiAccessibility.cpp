@@ -91,8 +91,11 @@ void AtspiAccessibility::promptForTrust()
     QDBusConnection::sessionBus().asyncCall(message);
 }
 
-bool AtspiAccessibility::openSettings(const QUrl &)
+bool AtspiAccessibility::openSettings(const QUrl &url)
 {
+    // The accessibility page is the only settings page asked for.
+    if (url.scheme() != u"settings" || url.path() != u"accessibility")
+        return false;
     const QList<SettingsProgram> programs{{QStringLiteral("gnome-control-center"), QStringLiteral("universal-access")},
                                           {QStringLiteral("systemsettings"), QStringLiteral("kcm_access")}};
     for (const SettingsProgram &candidate : programs) {

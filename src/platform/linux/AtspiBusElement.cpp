@@ -1,5 +1,7 @@
 #include "platform/linux/AtspiBusElement.h"
 
+#include "platform/linux/X11PointerPress.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -348,7 +350,11 @@ void AtspiBusElement::setWindowOrigin(QPointF origin)
 
 std::optional<QRectF> AtspiBusElement::extents() const
 {
-    const std::optional<QRectF> reported = reportedExtents();
+    return onScreen(reportedExtents());
+}
+
+std::optional<QRectF> AtspiBusElement::onScreen(const std::optional<QRectF> &reported) const
+{
     if (!reported || !windowRelative())
         return reported;
     // Where the window is not known, neither is the element: better no place than a wrong one.
@@ -445,6 +451,10 @@ bool AtspiBusElement::performAction(const QString &name)
 {
     if (m_application)
         return false;
+    if (name == Names::PressAction) {
+        if (const std::optional<bool> pressed = pressOnPanel())
+            return *pressed;
+    }
     // Read afresh: the application may have changed its actions since the walk.
     const std::optional<QStringList> current = actionsOf(m_bus.call(request(Field::Actions), QDBus::Block, MessageTimeoutMs));
     if (!current)
@@ -460,6 +470,20 @@ bool AtspiBusElement::performAction(const QString &name)
     message << int(index);
     const QDBusMessage reply = m_bus.call(message, QDBus::Block, MessageTimeoutMs);
     return isReply(reply) && reply.arguments().constFirst().toBool();
+}
+
+std::optional<bool> AtspiBusElement::pressOnPanel()
+{
+    ensure(Field::Extents);
+    const std::optional<QRectF> seen = extents();
+    if (!seen || !X11PointerPress::onPanel(seen->toRect()))
+        return std::nullopt;
+    // Read again right before the click, so that it lands on the control the user saw and
+    // nowhere else: a control that has gone or moved since is not pressed.
+    const std::optional<QRectF> now = onScreen(extentsOf(m_bus.call(request(Field::Extents), QDBus::Block, MessageTimeoutMs)));
+    if (!now || *now != *seen)
+        return false;
+    return X11PointerPress::click(now->toRect());
 }
 
 } // namespace Tavelin

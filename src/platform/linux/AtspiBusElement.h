@@ -47,6 +47,9 @@ public:
     QString identity() const override { return m_service + QLatin1Char(':') + m_path; }
     AccessibleValue attribute(const QString &name) const override;
     std::optional<QStringList> actionNames() const override;
+    // "AXPress" on a control of a panel is a click of the pointer's first button, since panels
+    // act on the button rather than on the accessible click (X11PointerPress); elsewhere, and
+    // for other actions, the control's own action.
     bool performAction(const QString &name) override;
     qint64 processId() const override;
 
@@ -89,6 +92,10 @@ public:
 
 private:
     void ensure(Field field) const;
+    // Presses a control of a panel with the pointer: true when clicked, false when it could not
+    // be (it has gone, moved or is covered), nothing when it is no control of a panel.
+    std::optional<bool> pressOnPanel();
+    std::optional<QRectF> onScreen(const std::optional<QRectF> &reported) const;
     void storeReply(Field field, const QDBusMessage &reply) const;
     std::shared_ptr<AtspiBusElement> makeElement(const QString &service, const QString &path) const;
     QString labelText() const;

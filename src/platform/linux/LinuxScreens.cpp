@@ -2,7 +2,6 @@
 
 #include "platform/linux/X11Desktop.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -58,7 +57,6 @@ void LinuxScreens::reload()
 {
     QScreen *origin = originScreen();
     m_primaryHeight = origin ? origin->geometry().height() : 0;
-    m_devicePixelRatio = origin ? origin->devicePixelRatio() : 1;
 
     // The height a top-docked panel reserves on the primary screen.
     const double reserved = origin ? reservedTop(origin) : 0;
@@ -100,18 +98,6 @@ double LinuxScreens::menuBarStripHeight() const
                        QSize(qRound(geometry.width() * ratio), qRound(geometry.height() * ratio)));
     const int height = X11Desktop::topPanelHeight(device);
     return height > 0 ? height / ratio : m_statusBarThickness;
-}
-
-QPointF LinuxScreens::pointerLocation() const
-{
-    if (m_pointerSource) {
-        const std::optional<QPointF> desktop = m_pointerSource();
-        const QPointF position = desktop.value_or(QPointF(-1e6, -1e6));
-        return {position.x(), m_primaryHeight - position.y()};
-    }
-    const std::optional<QPoint> device = m_pointer.position();
-    const QPointF position = device ? QPointF(*device) / m_devicePixelRatio : QPointF(QCursor::pos());
-    return {position.x(), m_primaryHeight - position.y()};
 }
 
 QRect LinuxScreens::toDesktop(const QRectF &frame) const

@@ -1,12 +1,8 @@
 #pragma once
 
 #include "platform/Screens.h"
-#include "platform/linux/X11PointerQuery.h"
 
 #include <QRect>
-
-#include <functional>
-#include <optional>
 
 class QScreen;
 
@@ -27,13 +23,6 @@ public:
     double statusBarThickness() const override { return m_statusBarThickness; }
     // The reserved strip, else the tallest panel docked along the top edge, else the default.
     double menuBarStripHeight() const override;
-    QPointF pointerLocation() const override;
-
-    // Where a Wayland client learns the pointer: from its own surfaces, in Qt desktop
-    // coordinates, with no value while the pointer is over none of them (it then reads as off
-    // every screen). Without a source the pointer is read from X.
-    using PointerSource = std::function<std::optional<QPointF>()>;
-    void setPointerSource(PointerSource source) { m_pointerSource = std::move(source); }
 
     // Screen coordinates to Qt desktop coordinates, and back.
     QRect toDesktop(const QRectF &frame) const;
@@ -43,11 +32,8 @@ private:
     void reload();
     void watch(QScreen *screen);
 
-    mutable X11PointerQuery m_pointer;
-    PointerSource m_pointerSource;
     QList<ScreenDescription> m_screens;
     int m_mainIndex = -1;
-    double m_devicePixelRatio = 1;
     double m_primaryHeight = 0;
     double m_statusBarThickness = 32;
 };

@@ -3,7 +3,6 @@
 #include "platform/linux/LinuxScreens.h"
 #include "ui/kit/Symbols.h"
 
-#include <QCursor>
 #include <QMenu>
 
 namespace Tavelin {
@@ -76,15 +75,10 @@ std::optional<QRectF> TrayStatusItem::buttonFrame() const
 
 void TrayStatusItem::onActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason != QSystemTrayIcon::Trigger)
-        return;
-    // A click on an item with a menu shows the menu, as a right click does.
-    if (m_menu) {
-        if (!m_menu->isVisible())
-            m_menu->popup(QCursor::pos());
-        return;
-    }
-    Q_EMIT activated();
+    // The primary action (a left click, the host's Activate) is the item's own; its menu
+    // belongs to the secondary click, which the tray host or Qt shows without us.
+    if (reason == QSystemTrayIcon::Trigger)
+        Q_EMIT activated();
 }
 
 TrayStatusBar::TrayStatusBar(LinuxScreens *screens)

@@ -1,5 +1,7 @@
 #include "platform/linux/X11Desktop.h"
 
+#include "platform/linux/X11Connection.h"
+
 #include <QByteArray>
 #include <QVarLengthArray>
 
@@ -240,6 +242,20 @@ std::optional<QPoint> X11Desktop::pointer()
     if (!reply)
         return std::nullopt;
     return QPoint(reply->root_x, reply->root_y);
+}
+
+bool X11Desktop::hasSystemTray()
+{
+    const Connection &x = display();
+    if (!x.connection)
+        return false;
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(X11::defaultScreen());
+    auto atom = owned(xcb_intern_atom_reply(
+        x.connection, xcb_intern_atom(x.connection, true, uint16_t(name.size()), name.constData()), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    auto owner = owned(xcb_get_selection_owner_reply(x.connection, xcb_get_selection_owner(x.connection, atom->atom), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 } // namespace Tavelin

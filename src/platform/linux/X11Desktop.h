@@ -43,6 +43,9 @@ public:
 
     // The pointer in root coordinates, device pixels.
     static std::optional<QPoint> pointer();
+
+    // An XEmbed system tray docks icons on the default screen (it owns _NET_SYSTEM_TRAY_S<n>).
+    static bool hasSystemTray();
 };
 
 } // namespace Tavelin

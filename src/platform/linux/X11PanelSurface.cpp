@@ -2,8 +2,14 @@
 
 #include "platform/linux/X11Connection.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVarLengthArray>
 #include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <xcb/shape.h>
 
@@ -70,7 +76,29 @@ void X11PanelSurface::setBlurRegion(const std::optional<QRegion> &region)
 X11PanelSurface::X11PanelSurface(QWidget *window)
     : PanelSurface(window)
     , m_window(window)
+    , m_inputRegionHonoured(!serverIsXwayland())
 {
+    connect(&m_crossings, &X11PointerCrossings::insideChanged, this, &X11PanelSurface::setPointerOnRegion);
+    m_crossings.follow(window->winId());
+    followDrags(window->windowHandle());
+}
+
+bool X11PanelSurface::serverIsXwayland()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    if (xcb_connection_t *c = X11::connection()) {
+        static constexpr char name[] = "XWAYLAND";
+        xcb_query_extension_reply_t *reply =
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof(name) - 1, name), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        if (present)
+            return true;
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [](const QScreen *screen) { return screen->name().startsWith(u"XWAYLAND"); });
 }
 
 void X11PanelSurface::prepareWindow(QWidget *window)
@@ -120,15 +148,15 @@ void X11PanelSurface::setIgnoresMouseEvents(bool ignores)
 
 void X11PanelSurface::setInputRegion(const QRegion &region)
 {
-    if (m_hitRegion == region)
+    if (m_inputRegion == region)
         return;
-    m_hitRegion = region;
+    m_inputRegion = region;
     applyInputShape();
 }
 
 void X11PanelSurface::applyInputShape()
 {
-    const QRegion wanted = m_ignores ? QRegion() : m_hitRegion;
+    const QRegion wanted = m_ignores ? QRegion() : m_inputRegion;
     if (m_appliedInput == wanted)
         return;
     m_appliedInput = wanted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PanelSurface.h"
+#include "platform/linux/X11PointerCrossings.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -13,8 +14,8 @@ namespace Tavelin {
 
 // The notch panel's X11 window: which of its pixels take clicks (the input shape) and which
 // are drawn at all (the bounding shape, used when no compositor makes transparency work).
-// Changes reach the X server only when the value changes, so the 20 Hz pointer poll costs
-// nothing while the pointer stays on one side.
+// Changes reach the X server only when the value changes. The pointer counts as on the surface
+// between the Enter and Leave events of the input shape.
 class X11PanelSurface final : public PanelSurface
 {
     Q_OBJECT
@@ -32,9 +33,12 @@ public:
 
     void setIgnoresMouseEvents(bool ignores) override;
     bool ignoresMouseEvents() const override { return m_ignores; }
-
-    // The part of the window that takes clicks while it does not ignore them, in window points.
     void setInputRegion(const QRegion &region) override;
+    bool inputRegionHonoured() const override { return m_inputRegionHonoured; }
+
+    // Xwayland hands the compositor the whole window for clicks, whatever its input shape says.
+    // A Wayland session's X server is Xwayland, and newer ones name themselves.
+    static bool serverIsXwayland();
     // The visible outline when there is no compositor; no value removes the bounding shape.
     void setBoundingRegion(const std::optional<QRegion> &region) override;
 
@@ -50,7 +54,9 @@ private:
     QPointer<QWidget> m_window;
     std::optional<bool> m_overPanels;
     bool m_ignores = true;
-    QRegion m_hitRegion;
+    QRegion m_inputRegion;
+    bool m_inputRegionHonoured = true;
+    X11PointerCrossings m_crossings;
     std::optional<QRegion> m_appliedInput;
     std::optional<QRegion> m_appliedBounding;
     std::optional<std::optional<QRegion>> m_appliedBlur;

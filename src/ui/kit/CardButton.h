@@ -8,8 +8,9 @@ class QPainterPath;
 
 namespace Tavelin {
 
-// A button of the card. It never takes focus and draws no platform frame: a soft highlight
-// under the pointer, a dimmer look while pressed or disabled. Subclasses paint their content.
+// A button of the card. It draws no platform frame: a soft highlight under the pointer, a
+// dimmer look while pressed or disabled; subclasses paint their content. Clicks never move the
+// focus; Tab reaches it, and Space or Enter press it.
 class CardButton : public QAbstractButton
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ protected:
 
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 };
 

@@ -7,15 +7,69 @@
 #include "ui/kit/MenuButton.h"
 #include "ui/kit/SymbolButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace Tavelin {
 
 namespace {
 
 const QStringList AppearanceOptions = {QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")};
+
+// A tab as a screen reader should hear it: a page tab, named by its page, selected while its
+// page shows, pressed to show it.
+class TabAccessible : public QAccessibleWidget
+{
+public:
+    explicit TabAccessible(CapsuleButton *tab)
+        : QAccessibleWidget(tab, QAccessible::PageTab)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return tab()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tab()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            tab()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    CapsuleButton *tab() const { return static_cast<CapsuleButton *>(widget()); }
+};
+
+// Asked for while the tab is still being made (setting its text announces it), so known by
+// its place: the header's capsules are its tabs.
+QAccessibleInterface *tabAccessible(const QString &, QObject *object)
+{
+    auto *tab = qobject_cast<CapsuleButton *>(object);
+    if (tab && qobject_cast<CardHeader *>(tab->parent()))
+        return new TabAccessible(tab);
+    return nullptr;
+}
 
 } // namespace
 
@@ -29,16 +83,23 @@ CardHeader::CardHeader(const CardContext &context, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     m_tabRow->setSpacing(4);
+    static const bool tabsDescribed = [] {
+        QAccessible::installFactory(tabAccessible);
+        return true;
+    }();
+    Q_UNUSED(tabsDescribed);
     row->addLayout(m_tabRow);
     row->addStretch();
 
     auto *theme = new SymbolButton(QStringLiteral("paintpalette"), 13, Tone::Accent, this);
+    m_themeButton = theme;
     theme->setToolTip(QStringLiteral("Theme gallery"));
     theme->setAccessibleName(QStringLiteral("Theme gallery"));
     connect(theme, &QAbstractButton::clicked, this, [this] { open(Pages::Themes); });
     row->addWidget(theme, 0, Qt::AlignVCenter);
 
     auto *settings = new SymbolButton(QStringLiteral("gearshape"), 13, Tone::Secondary, this);
+    m_settingsButton = settings;
     settings->setToolTip(QStringLiteral("Modules & settings"));
     settings->setAccessibleName(QStringLiteral("Modules & settings"));
     connect(settings, &QAbstractButton::clicked, this, [this] { open(Pages::Settings); });
@@ -145,23 +206,85 @@ void CardHeader::rebuildTabs()
         tab->setFill(Tone::Foreground, 0.08, 0);
         tab->setLabelTones(Tone::Foreground, Tone::Secondary);
         tab->setSelectionDuration(TabChangeSeconds);
-        connect(tab, &QAbstractButton::clicked, this, [this, id] {
-            Model *model = m_context.model;
-            model->setManualSelection(true);
-            model->setSelected(id, m_context.reduceMotion() ? Transition::none()
-                                                           : Transition::easeInOut(TabChangeSeconds));
-        });
+        connect(tab, &QAbstractButton::clicked, this, [this, id] { selectTab(id); });
+        tab->installEventFilter(this);
         m_tabRow->addWidget(tab);
         m_tabs.insert(id, tab);
     }
     refreshSelection();
 }
 
+void CardHeader::selectTab(const QString &id)
+{
+    Model *model = m_context.model;
+    model->setManualSelection(true);
+    model->setSelected(id, m_context.reduceMotion() ? Transition::none() : Transition::easeInOut(TabChangeSeconds));
+}
+
+void CardHeader::showAdjacentTab(int step)
+{
+    if (m_tabOrder.isEmpty())
+        return;
+    const qsizetype count = m_tabOrder.size();
+    const qsizetype current = m_tabOrder.indexOf(m_context.model->selected());
+    // From a page without a tab (themes, settings) the row is entered at its near end.
+    const qsizetype next = current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+    const QString id = m_tabOrder.at(next);
+    const bool tabHadFocus = std::any_of(m_tabs.cbegin(), m_tabs.cend(), [](const CapsuleButton *tab) { return tab->hasFocus(); });
+    selectTab(id);
+    if (tabHadFocus)
+        m_tabs.value(id)->setFocus(Qt::TabFocusReason);
+}
+
+QList<QWidget *> CardHeader::keyboardOrder() const
+{
+    QList<QWidget *> order;
+    for (const QString &id : m_tabOrder)
+        order.append(m_tabs.value(id));
+    order << m_themeButton << m_settingsButton << m_menuButton;
+    return order;
+}
+
+void CardHeader::focusSelectedTab()
+{
+    if (CapsuleButton *tab = m_tabs.value(m_context.model->selected())) {
+        tab->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    if (!m_tabOrder.isEmpty()) {
+        m_tabs.value(m_tabOrder.first())->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    m_themeButton->setFocus(Qt::TabFocusReason);
+}
+
+bool CardHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left and Right move along the tabs and show each page, as in a tab bar.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+            showAdjacentTab(key->key() == Qt::Key_Right ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CardHeader::refreshSelection()
 {
     const QString selected = m_context.model->selected();
-    for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it)
-        it.value()->setSelected(it.key() == selected);
+    for (auto it = m_tabs.cbegin(); it != m_tabs.cend(); ++it) {
+        CapsuleButton *tab = it.value();
+        const bool isSelected = it.key() == selected;
+        if (tab->isSelected() == isSelected)
+            continue;
+        tab->setSelected(isSelected);
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(tab, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CardHeader::refreshMenu()

@@ -33,6 +33,18 @@ public:
     QMenu *menu() const;
     QAction *action(const QString &text) const;
 
+    // Shows the page of the next tab (step 1) or the previous one (step -1), round the row, as
+    // pressing it would; the tab that had the keyboard hands it to the new one.
+    void showAdjacentTab(int step);
+    // The header's controls in the order the keyboard visits them: as seen, left to right.
+    QList<QWidget *> keyboardOrder() const;
+    // Gives the keyboard to the selected page's tab, else to the first tab, else to the theme
+    // gallery's button.
+    void focusSelectedTab();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void quitRequested();
 
@@ -42,12 +54,15 @@ private:
     void refreshSelection();
     void refreshMenu();
     void open(const QString &page);
+    void selectTab(const QString &id);
 
     CardContext m_context;
     QHBoxLayout *m_tabRow;
     QHash<QString, CapsuleButton *> m_tabs;
     QStringList m_tabOrder;
     MenuButton *m_menuButton;
+    SymbolButton *m_themeButton = nullptr;
+    SymbolButton *m_settingsButton = nullptr;
     QHash<QString, QAction *> m_appearance;
     QAction *m_follow = nullptr;
     QAction *m_launchAtLogin = nullptr;

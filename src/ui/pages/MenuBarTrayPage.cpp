@@ -134,11 +134,13 @@ QWidget *MenuBarTrayPage::buildStatusRow()
     m_status = new TextLabel(QString(), TextStyle::of(10, QFont::Medium), Tone::Foreground, status);
     row->addWidget(m_status, 1);
     auto *access = new BorderedButton(QStringLiteral(u"Accessibility…"), 10, status);
-    // The card gets out of the way of the desktop's settings window first.
     connect(access, &QAbstractButton::clicked, this, [this] {
         act([this] {
-            m_context.model->setExpanded(false);
             m_overflow->requestAccess();
+            // The card gets out of the way of the desktop's settings window. With no settings
+            // program to open it stays, to say what to do instead.
+            if (!m_overflow->error())
+                m_context.model->setExpanded(false);
         });
     });
     row->addWidget(access);

@@ -187,13 +187,15 @@ QWidget *MusicPage::buildTransport(QWidget *parent)
     m_transport = new QWidget(parent);
     QHBoxLayout *buttons = row(m_transport, TransportSpacing);
     buttons->setContentsMargins(0, TransportTopPadding, 0, 0);
-    buttons->addWidget(transportButton(QStringLiteral("backward.end.fill"), QStringLiteral("Previous track"),
-                                       UniversalMedia::PreviousTrack, m_transport));
+    m_previous = transportButton(QStringLiteral("backward.end.fill"), QStringLiteral("Previous track"),
+                                 UniversalMedia::PreviousTrack, m_transport);
+    buttons->addWidget(m_previous);
     m_playPause = transportButton(QStringLiteral("play.fill"), QStringLiteral("Play"), UniversalMedia::TogglePlayPause,
                                   m_transport);
     buttons->addWidget(m_playPause);
-    buttons->addWidget(transportButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next track"),
-                                       UniversalMedia::NextTrack, m_transport));
+    m_next = transportButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next track"), UniversalMedia::NextTrack,
+                             m_transport);
+    buttons->addWidget(m_next);
     buttons->addStretch();
     return m_transport;
 }
@@ -263,6 +265,9 @@ void MusicPage::refreshTrack()
         m_progress->setSnapshot(*snapshot);
 
     m_transport->setEnabled(snapshot.has_value());
+    // A player that would ignore them says so; without a snapshot the whole row is off.
+    m_previous->setEnabled(!snapshot || snapshot->canGoPrevious);
+    m_next->setEnabled(!snapshot || snapshot->canGoNext);
     m_playPause->setSymbol(playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill"));
     const QString action = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     if (m_playPause->accessibleName() != action) {

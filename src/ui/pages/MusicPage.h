@@ -81,7 +81,9 @@ private:
     QWidget *m_finding = nullptr;
     MusicProgress *m_progress = nullptr;
     QWidget *m_transport = nullptr;
+    SymbolButton *m_previous = nullptr;
     SymbolButton *m_playPause = nullptr;
+    SymbolButton *m_next = nullptr;
     BorderedButton *m_connect = nullptr;
     TextLabel *m_error = nullptr;
     QList<CapsuleButton *> m_chips;

@@ -75,7 +75,7 @@ bool MusicProgress::isTicking() const
 
 void MusicProgress::refresh(const QDateTime &now)
 {
-    m_position = playbackPosition(m_snapshot, now);
+    m_position = m_snapshot.position(now);
     m_bar->setProgress(m_position, m_snapshot.duration);
     m_elapsed->setText(mediaTime(m_position));
     m_duration->setText(mediaTime(m_snapshot.duration));

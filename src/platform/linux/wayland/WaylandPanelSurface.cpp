@@ -23,6 +23,7 @@ WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
     handle->setProperty(PanelWindowProperties::KeyboardInteractive, false);
     handle->setProperty(PanelWindowProperties::InputRegion, QRegion());
     handle->installEventFilter(this);
+    followDrags(handle);
     // A layer surface stays on the output it was made for: when an output goes away, the bar
     // is made anew on the primary screen (compositors need not say so themselves).
     connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
@@ -30,10 +31,25 @@ WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
     });
 }
 
+void WaylandPanelSurface::setIgnoresMouseEvents(bool ignores)
+{
+    m_ignores = ignores;
+    applyInputRegion();
+}
+
 void WaylandPanelSurface::setInputRegion(const QRegion &region)
 {
+    m_inputRegion = region;
+    applyInputRegion();
+}
+
+void WaylandPanelSurface::applyInputRegion()
+{
+    // The plugin sends the region only when the property's value changes. An empty region also
+    // makes the compositor send the pointer's leave.
     if (m_window)
-        m_window->windowHandle()->setProperty(PanelWindowProperties::InputRegion, region);
+        m_window->windowHandle()->setProperty(PanelWindowProperties::InputRegion,
+                                              m_ignores ? QRegion() : m_inputRegion);
 }
 
 void WaylandPanelSurface::setOverPanels(bool over)
@@ -52,6 +68,11 @@ void WaylandPanelSurface::setKeyboardInteractive(bool interactive)
 
 bool WaylandPanelSurface::eventFilter(QObject *watched, QEvent *event)
 {
+    // The compositor reports the pointer only over the input region.
+    if (event->type() == QEvent::Enter)
+        setPointerOnRegion(true);
+    else if (event->type() == QEvent::Leave)
+        setPointerOnRegion(false);
     if (event->type() == QEvent::Expose && m_window && m_window->windowHandle()->isExposed()) {
         // Shown again: a later withdrawal starts counting afresh.
         m_placements = 0;
