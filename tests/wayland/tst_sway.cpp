@@ -268,8 +268,9 @@ private Q_SLOTS:
         QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
         QVERIFY(waitForCard(true));
 
-        // The header's last button, and the menu's "Follow background activity" below it.
-        const QPoint options(OutputSize.width() / 2 + 264, m_bar.top() + 62);
+        // The header's last button (under a top panel the header is the card's top row), and the
+        // menu's "Follow background activity" below it.
+        const QPoint options(OutputSize.width() / 2 + 264, m_bar.top() + 30);
         const QPoint follow(options.x() + 86, options.y() + 96);
         QVERIFY(m_pointer.moveTo(options));
         QVERIFY(m_pointer.click());
