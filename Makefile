@@ -50,6 +50,7 @@ test-asan: deps-test
 
 bench: build-bench
 	scripts/session.sh --build build/release --wm scripts/bench.sh build/release
+	scripts/session.sh --build build/release scripts/sway-session.sh build/release/bench/bench-idle
 
 # Each reader's fuzz harness for FUZZ_SECONDS seconds (clang, libFuzzer, ASan, UBSan).
 fuzz: deps-test

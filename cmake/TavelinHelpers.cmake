@@ -9,7 +9,8 @@ function(tavelin_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# tavelin_add_test(NAME SOURCES file... LIBS lib... [GUI] [E2E] [SERIAL] [TIMEOUT s] [LOCKS name...] [LABELS label...])
+# tavelin_add_test(NAME SOURCES file... LIBS lib... [GUI] [E2E] [SERIAL] [TIMEOUT s] [LOCKS name...] [LABELS label...]
+#                  [LAUNCHER command])
 # A QtTest class run by CTest as the test NAME. The tests of one folder are linked into one
 # program, tests_<folder>, which runs the test named by its first argument (see
 # tests/support/TestMain.h); NAME is also a target that add_dependencies() can give what the
@@ -20,9 +21,10 @@ endfunction()
 # pointer or take over the screen). Tests that name the same LOCKS never run at the same time
 # (e.g. "mpris": they start media players on the shared session bus; "app": they start the real
 # app, of which one instance runs per session bus — a second launch hands over to the first and
-# ends — and which grabs its keyboard shortcut on the shared screen).
+# ends — and which grabs its keyboard shortcut on the shared screen). A LAUNCHER runs the test
+# inside a session of its own (a Wayland compositor).
 function(tavelin_add_test name)
-  cmake_parse_arguments(ARG "GUI;E2E;SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;E2E;SERIAL" "TIMEOUT;LAUNCHER" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   foreach(source ${ARG_SOURCES})
     file(STRINGS ${source} own_main REGEX "^QTEST_[A-Z_]*MAIN")
     if(own_main)
@@ -43,7 +45,12 @@ function(tavelin_add_test name)
     cmake_language(DEFER CALL tavelin_add_test_program)
   endif()
 
-  add_test(NAME ${name} COMMAND ${program} ${name})
+  if(ARG_LAUNCHER)
+    # Only a command's first word is taken for a target's name.
+    add_test(NAME ${name} COMMAND ${ARG_LAUNCHER} $<TARGET_FILE:${program}> ${name})
+  else()
+    add_test(NAME ${name} COMMAND ${program} ${name})
+  endif()
   if(ARG_GUI)
     set(platform xcb)
   else()

@@ -7,7 +7,8 @@
 // (make bench).
 //
 // TAVELIN_BENCH_SECONDS sets each window (default 30); TAVELIN_BENCH_BINARY measures another
-// build of the app.
+// build of the app. Inside a headless sway (scripts/sway-session.sh) it measures the app as a
+// native Wayland client, moving the pointer through the virtual-pointer client of the tests.
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "../support/ProcessStats.h"
 
 #include <functional>
+#include <optional>
 
 using namespace Tavelin::Bench;
 
@@ -111,6 +113,56 @@ int moveAround(double seconds)
     return moves;
 }
 
+bool onWayland()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// The seat's pointer on a wlroots compositor: each move returns once the compositor has it.
+class WaylandPointer
+{
+public:
+    WaylandPointer()
+    {
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/tavelin-wl-pointer"),
+                        {QStringLiteral("1440"), QStringLiteral("900")});
+        m_process.waitForStarted();
+    }
+    ~WaylandPointer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+    }
+    void moveTo(int x, int y)
+    {
+        m_process.write("move " + QByteArray::number(x) + ' ' + QByteArray::number(y) + '\n');
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(2000)) {
+        }
+        m_process.readLine();
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The same on Wayland: a hundred absolute moves a second over the lower left of the output.
+int moveAroundOnWayland(WaylandPointer &pointer, double seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int moves = 0;
+    while (clock.elapsed() < seconds * 1000) {
+        const int step = moves % 100;
+        pointer.moveTo(100 + 4 * (step < 50 ? step : 100 - step), 700);
+        ++moves;
+        const qint64 due = qint64(moves) * 10;
+        if (clock.elapsed() < due)
+            QThread::msleep(due - clock.elapsed());
+    }
+    return moves;
+}
+
 QString percent(double value)
 {
     return QString::number(value, 'f', 3) + QStringLiteral(" %");
@@ -136,12 +188,20 @@ int main(int argc, char *argv[])
     const double seconds = qEnvironmentVariable("TAVELIN_BENCH_SECONDS", QStringLiteral("30")).toDouble();
     const QString binary = qEnvironmentVariable("TAVELIN_BENCH_BINARY",
                                                 QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tavelin"));
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         out << "idle: needs a display; run it through 'make bench'\n";
         return 1;
     }
 
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("700")});
+    const bool wayland = onWayland();
+    std::optional<WaylandPointer> waylandPointer;
+    if (wayland) {
+        waylandPointer.emplace();
+        waylandPointer->moveTo(100, 700);
+    } else {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("700")});
+    }
+    out << (wayland ? "native Wayland (layer surface):\n" : "X11:\n");
 
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -187,7 +247,7 @@ int main(int argc, char *argv[])
     const QList<Usage> moving = measure(groups, seconds, [&](double window) {
         QElapsedTimer clock;
         clock.start();
-        moves = moveAround(window);
+        moves = wayland ? moveAroundOnWayland(*waylandPointer, window) : moveAround(window);
         movedFor = clock.elapsed() / 1000.0;
     });
     const qint64 rss = residentKilobytes(pid);

@@ -10,11 +10,13 @@
 #include "notch/NotchPointerController.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Clock.h"
+#include "platform/PanelSurface.h"
 #include "platform/Preferences.h"
 #include "platform/StatusItem.h"
 #include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
+#include "platform/linux/PanelSurfaces.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/X11PanelFocus.h"
 #include "platform/linux/X11PanelSurface.h"
@@ -93,13 +95,16 @@ void AppDelegate::createPanel()
     connect(m_view, &NotchView::quitRequested, this, &AppDelegate::quit);
     m_panel->setView(m_view);
     m_view->installEventFilter(this);
-    X11PanelSurface::prepareWindow(m_panel);
-    m_surface = new X11PanelSurface(m_panel);
+    m_surface = PanelSurfaces::create(m_panel);
     m_surface->setIgnoresMouseEvents(true);
-    m_focus = new X11PanelFocus(m_panel, this);
+    // A layer surface takes the keyboard through its own interactivity, asked for while the
+    // card is open; an X11 window is made the active one when the card opens on request.
+    if (qobject_cast<X11PanelSurface *>(m_surface))
+        m_focus = new X11PanelFocus(m_panel, this);
     connect(m_model, &Model::expandedChanged, this, &AppDelegate::followExpansion);
     connect(m_view, &NotchView::hitRegionChanged, m_surface, [this](const QRegion &region) {
         m_surface->setInputRegion(region);
+        m_surface->setKeyboardInteractive(m_view->frame().expanded);
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
@@ -107,7 +112,7 @@ void AppDelegate::createPanel()
 
 void AppDelegate::followExpansion(bool expanded)
 {
-    if (!expanded)
+    if (!expanded && m_focus)
         m_focus->giveBack();
 }
 
@@ -169,7 +174,8 @@ void AppDelegate::open()
         return;
     m_panel->raise();
     m_view->focusFirstControl();
-    m_focus->take();
+    if (m_focus)
+        m_focus->take();
 }
 
 void AppDelegate::openPage(const QString &page)

@@ -15,9 +15,9 @@ class LinuxPlatform;
 class Model;
 class NotchPointerController;
 class NotchView;
+class PanelSurface;
 class StatusItem;
 class X11PanelFocus;
-class X11PanelSurface;
 
 // Builds the notch panel and the status item at launch, keeps the panel's frame in step with
 // the model and the screens, and stops the services at exit.
@@ -70,7 +70,7 @@ private:
     Model *m_model;
     QPointer<NotchPanel> m_panel;
     NotchView *m_view = nullptr;
-    X11PanelSurface *m_surface = nullptr;
+    PanelSurface *m_surface = nullptr;
     X11PanelFocus *m_focus = nullptr;
     std::unique_ptr<StatusItem> m_status;
     NotchPointerController *m_pointer = nullptr;

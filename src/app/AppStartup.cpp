@@ -8,6 +8,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
 #include "app/ToggleShortcut.h"
+#include "platform/linux/wayland/WaylandSession.h"
 
 #include <QApplication>
 
@@ -61,11 +62,11 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
 {
     qInstallMessageHandler(quietMessageHandler);
     keepLargeBuffersMapped();
-    // The panel places itself and reads the global pointer, which Wayland clients may not:
-    // run on X11 (XWayland in a Wayland session). Screenshots and tests may ask for offscreen.
-    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // Qt's own event dispatcher wakes up for less than GLib's; the app polls the pointer all day.
+    // A layer surface where the Wayland compositor offers one, else X11 (XWayland in a Wayland
+    // session). Screenshots and tests may ask for offscreen.
+    if (WaylandSession::choose() == WaylandSession::Route::None)
+        return 1;
+    // Qt's own event dispatcher wakes up for less than GLib's, and the app runs all day.
     qputenv("QT_NO_GLIB", "1");
 
     QApplication app(argc, argv);
@@ -97,6 +98,7 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
         QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
         QObject::connect(&shortcut, &ToggleShortcut::triggered, delegate.get(), &AppDelegate::toggle);
         delegate->applicationDidFinishLaunching();
+        WaylandSession::forgetShellIntegration();
         shortcut.start();
         if (afterLaunch)
             afterLaunch(*delegate);

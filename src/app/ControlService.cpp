@@ -55,6 +55,11 @@ QString ControlService::shortcutProblem() const
     return m_shortcut->problem();
 }
 
+QString ControlService::shortcutVia() const
+{
+    return m_shortcut->via();
+}
+
 void ControlService::Open(const QString &page)
 {
     m_delegate->openPage(page);
@@ -74,7 +79,8 @@ void ControlService::announceShortcut()
 {
     announce({{QStringLiteral("Shortcut"), shortcut()},
               {QStringLiteral("ShortcutActive"), shortcutActive()},
-              {QStringLiteral("ShortcutProblem"), shortcutProblem()}});
+              {QStringLiteral("ShortcutProblem"), shortcutProblem()},
+              {QStringLiteral("ShortcutVia"), shortcutVia()}});
 }
 
 void ControlService::announce(const QVariantMap &changed)

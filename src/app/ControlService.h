@@ -21,6 +21,7 @@ class ControlService : public QObject
     Q_PROPERTY(QString Shortcut READ shortcut)
     Q_PROPERTY(bool ShortcutActive READ shortcutActive)
     Q_PROPERTY(QString ShortcutProblem READ shortcutProblem)
+    Q_PROPERTY(QString ShortcutVia READ shortcutVia)
 
 public:
     ControlService(AppDelegate *delegate, ToggleShortcut *shortcut, QObject *parent = nullptr);
@@ -33,6 +34,7 @@ public:
     QString shortcut() const;
     bool shortcutActive() const;
     QString shortcutProblem() const;
+    QString shortcutVia() const;
 
     void Open(const QString &page);
     void Close();

@@ -5,6 +5,7 @@
 
 namespace Tavelin {
 
+class PortalGlobalShortcut;
 class Preferences;
 class X11KeyGrab;
 
@@ -24,6 +25,8 @@ public:
     bool isActive() const { return m_active; }
     // Why the shortcut is not in effect; empty when it is, or when it is turned off.
     QString problem() const { return m_problem; }
+    // Which way the shortcut reaches the app: "X11 grab", "GlobalShortcuts portal" or "none".
+    QString via() const { return m_via; }
 
 Q_SIGNALS:
     void triggered();
@@ -31,13 +34,17 @@ Q_SIGNALS:
 
 private:
     void apply();
-    void update(const QString &text, bool active, const QString &problem);
+    void update(const QString &text, bool active, const QString &problem, const QString &via);
+    void applyPortalState();
 
     Preferences *m_preferences;
     X11KeyGrab *m_grab;
+    PortalGlobalShortcut *m_portal = nullptr;
+    QString m_portalText;
     QString m_text;
     bool m_active = false;
     QString m_problem;
+    QString m_via;
 };
 
 } // namespace Tavelin

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <optional>
+
 class QWindow;
 
 namespace Tavelin {
@@ -31,6 +33,17 @@ public:
     // False where the window system gives the whole surface clicks whatever the region says
     // (XWayland): the surface must then be no larger than what should take them.
     virtual bool inputRegionHonoured() const = 0;
+
+    // What the window system needs to know of the panel window beyond its input; each does
+    // nothing where it has no meaning.
+    // Over the top panel (a camera housing in the screen's top edge) rather than under it.
+    virtual void setOverPanels(bool over) { Q_UNUSED(over); }
+    // The visible outline when nothing composites transparency; no value: the whole window.
+    virtual void setBoundingRegion(const std::optional<QRegion> &region) { Q_UNUSED(region); }
+    // Where the compositor should blur what lies behind the window.
+    virtual void setBlurRegion(const std::optional<QRegion> &region) { Q_UNUSED(region); }
+    // Whether the window may take keyboard focus (while the card is open).
+    virtual void setKeyboardInteractive(bool interactive) { Q_UNUSED(interactive); }
 
     // The pointer is over the region that takes clicks, or drags something over the window.
     bool pointerInside() const { return m_pointerOnRegion || m_dragOver; }

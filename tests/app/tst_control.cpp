@@ -112,7 +112,8 @@ private Q_SLOTS:
 
         const AppInstance::Result text = m_app.ctl({QStringLiteral("status")});
         QCOMPARE(text.exitCode, 0);
-        QVERIFY2(text.out.contains("Tavelin is running\ncard: closed, page Music\nshortcut: Meta+Alt+Space\n"
+        QCOMPARE(fields.value(QStringLiteral("shortcutVia")).toString(), QStringLiteral("X11 grab"));
+        QVERIFY2(text.out.contains("Tavelin is running\ncard: closed, page Music\nshortcut: Meta+Alt+Space (X11 grab)\n"
                                    "start at login: off\n"),
                  text.out.constData());
     }

@@ -1,6 +1,7 @@
 // Grabs key combinations on the test session's X server and presses them with xdotool.
 #include "DesktopDriver.h"
 #include "TestMain.h"
+#include "platform/linux/PortalGlobalShortcut.h"
 #include "platform/linux/X11KeyGrab.h"
 #include "platform/linux/X11Keysyms.h"
 
@@ -46,6 +47,24 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(uint, keysym);
         QCOMPARE(X11::keysymForKey(key).value_or(0), keysym);
+    }
+
+    void portalTriggersNameKeysAsXkbDoes_data()
+    {
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("the default") << QStringLiteral("Meta+Alt+Space") << QStringLiteral("ALT+LOGO+space");
+        QTest::newRow("a letter") << QStringLiteral("Ctrl+Shift+K") << QStringLiteral("CTRL+SHIFT+k");
+        QTest::newRow("a function key") << QStringLiteral("Ctrl+F5") << QStringLiteral("CTRL+F5");
+        QTest::newRow("a media key alone") << QStringLiteral("Media Play") << QStringLiteral("XF86AudioPlay");
+    }
+
+    void portalTriggersNameKeysAsXkbDoes()
+    {
+        QFETCH(QString, sequence);
+        QFETCH(QString, trigger);
+        const QKeySequence keys = QKeySequence::fromString(sequence, QKeySequence::PortableText);
+        QCOMPARE(PortalGlobalShortcut::triggerFor(keys[0]), trigger);
     }
 
     void pressesArriveWhateverLockIsOn()

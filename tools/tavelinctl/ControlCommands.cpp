@@ -115,8 +115,10 @@ QString shortcutText(const QVariantMap &properties)
     const QString shortcut = properties.value(QStringLiteral("Shortcut")).toString();
     if (shortcut.trimmed().isEmpty())
         return QStringLiteral("off");
-    if (properties.value(QStringLiteral("ShortcutActive")).toBool())
-        return shortcut;
+    if (properties.value(QStringLiteral("ShortcutActive")).toBool()) {
+        const QString via = properties.value(QStringLiteral("ShortcutVia")).toString();
+        return via.isEmpty() ? shortcut : QStringLiteral("%1 (%2)").arg(shortcut, via);
+    }
     return QStringLiteral("off (%1)").arg(properties.value(QStringLiteral("ShortcutProblem")).toString());
 }
 

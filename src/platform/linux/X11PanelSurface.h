@@ -28,7 +28,7 @@ public:
     // Over the top panel (a camera housing in the screen's top edge) the window is a dock, which
     // window managers neither keep out of the panel's reserved strip nor push away; otherwise a
     // utility window. A window already shown is mapped again, as managers read the type only then.
-    void setOverPanels(bool over);
+    void setOverPanels(bool over) override;
     bool overPanels() const { return m_overPanels.value_or(false); }
 
     void setIgnoresMouseEvents(bool ignores) override;
@@ -40,10 +40,10 @@ public:
     // A Wayland session's X server is Xwayland, and newer ones name themselves.
     static bool serverIsXwayland();
     // The visible outline when there is no compositor; no value removes the bounding shape.
-    void setBoundingRegion(const std::optional<QRegion> &region);
+    void setBoundingRegion(const std::optional<QRegion> &region) override;
 
     // Asks KWin to blur what lies behind this part of the window; other window managers ignore it.
-    void setBlurRegion(const std::optional<QRegion> &region);
+    void setBlurRegion(const std::optional<QRegion> &region) override;
 
     // The input region last sent to the X server (for tests and diagnostics).
     QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }

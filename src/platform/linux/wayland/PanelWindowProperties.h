@@ -1,0 +1,22 @@
+#pragma once
+
+// How the app and its layer-shell plugin talk about the panel window: dynamic properties on
+// its QWindow, set by the app and read by the plugin (and one set by the plugin for the app).
+// The app never needs Qt's private Wayland headers this way.
+namespace Tavelin::PanelWindowProperties {
+
+// bool, set before the window is first shown: the window becomes a layer surface.
+inline constexpr char LayerSurface[] = "_tavelin_layer_surface";
+// int: 0 sits below other surfaces' exclusive zones (under a top panel), -1 at the very top.
+inline constexpr char ExclusiveZone[] = "_tavelin_exclusive_zone";
+// bool: the compositor may give the surface keyboard focus (on demand) while true.
+inline constexpr char KeyboardInteractive[] = "_tavelin_keyboard_interactive";
+// QRegion in window points: the part of the surface that takes pointer input.
+inline constexpr char InputRegion[] = "_tavelin_input_region";
+// bool, set by the plugin: the compositor withdrew the surface (its output went away).
+inline constexpr char Closed[] = "_tavelin_layer_closed";
+
+// The shell integration's plugin key, as QT_WAYLAND_SHELL_INTEGRATION names it.
+inline constexpr char ShellIntegrationKey[] = "tavelin-layer-shell";
+
+} // namespace Tavelin::PanelWindowProperties

@@ -1,0 +1,173 @@
+#include "platform/linux/wayland/shell/LayerSurface.h"
+
+#include "platform/linux/wayland/PanelWindowProperties.h"
+#include "platform/linux/wayland/shell/LayerShellIntegration.h"
+
+#include "wayland-wlr-layer-shell-unstable-v1-client-protocol.h"
+
+#include <QtWaylandClient/private/qwaylanddisplay_p.h>
+#include <QtWaylandClient/private/qwaylandscreen_p.h>
+#include <QtWaylandClient/private/qwaylandsurface_p.h>
+#include <QtWaylandClient/private/qwaylandwindow_p.h>
+
+#include <QEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace Tavelin {
+
+namespace {
+
+const zwlr_layer_surface_v1_listener surfaceListener = {
+    .configure = &LayerSurface::configure,
+    .closed = &LayerSurface::closed,
+};
+
+// Layer surfaces must have a size; a window not yet laid out gets the smallest one.
+QSize validSize(QSize size)
+{
+    return QSize(std::max(size.width(), 1), std::max(size.height(), 1));
+}
+
+} // namespace
+
+LayerSurface::LayerSurface(LayerShellIntegration *shell, QtWaylandClient::QWaylandWindow *window)
+    : QWaylandShellSurface(window)
+    , m_shell(shell)
+{
+    QtWaylandClient::QWaylandScreen *screen = window->waylandScreen();
+    wl_output *output = screen && !screen->isPlaceholder() ? screen->output() : nullptr;
+    m_surface = zwlr_layer_shell_v1_get_layer_surface(shell->layerShell(), window->wlSurface(), output,
+                                                      ZWLR_LAYER_SHELL_V1_LAYER_TOP, "tavelin");
+    zwlr_layer_surface_v1_add_listener(m_surface, &surfaceListener, this);
+    // Anchored to the top edge only: the compositor centres the surface on it.
+    zwlr_layer_surface_v1_set_anchor(m_surface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
+    m_requestedSize = validSize(window->windowContentGeometry().size());
+    zwlr_layer_surface_v1_set_size(m_surface, m_requestedSize.width(), m_requestedSize.height());
+
+    QWindow *qwindow = window->window();
+    qwindow->installEventFilter(this);
+    applyExclusiveZone();
+    applyKeyboardInteractivity();
+    applyInputRegion();
+    // The first commit carries no buffer; the compositor answers with a configure.
+    window->waylandSurface()->commit();
+}
+
+LayerSurface::~LayerSurface()
+{
+    if (QWindow *qwindow = window() ? window()->window() : nullptr)
+        qwindow->removeEventFilter(this);
+    if (m_surface)
+        zwlr_layer_surface_v1_destroy(m_surface);
+}
+
+void LayerSurface::configure(void *data, zwlr_layer_surface_v1 *surface, uint32_t serial, uint32_t width,
+                             uint32_t height)
+{
+    auto *self = static_cast<LayerSurface *>(data);
+    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    // Zero leaves the dimension to us.
+    const QSize current = self->m_requestedSize;
+    self->m_pendingSize = validSize(QSize(width ? int(width) : current.width(), height ? int(height) : current.height()));
+    if (!self->m_configured) {
+        self->m_configured = true;
+        self->window()->resizeFromApplyConfigure(self->m_pendingSize);
+        self->window()->handleExpose(QRect(QPoint(), self->m_pendingSize));
+    } else {
+        // Later configures may resize: apply them when the window is not painting.
+        self->window()->applyConfigureWhenPossible();
+    }
+}
+
+void LayerSurface::closed(void *data, zwlr_layer_surface_v1 *)
+{
+    // The output went away or the compositor took the surface back: the app places the window
+    // anew, which destroys this surface and makes another.
+    auto *self = static_cast<LayerSurface *>(data);
+    if (QWindow *qwindow = self->window()->window())
+        qwindow->setProperty(PanelWindowProperties::Closed, true);
+}
+
+void LayerSurface::applyConfigure()
+{
+    if (m_pendingSize.isValid())
+        window()->resizeFromApplyConfigure(m_pendingSize);
+}
+
+void LayerSurface::setWindowGeometry(const QRect &rect)
+{
+    const QSize size = validSize(rect.size());
+    if (size == m_requestedSize)
+        return;
+    m_requestedSize = size;
+    // Applied with the next buffer, which has the new size.
+    zwlr_layer_surface_v1_set_size(m_surface, size.width(), size.height());
+}
+
+void LayerSurface::adoptPopup(xdg_popup *popup)
+{
+    zwlr_layer_surface_v1_get_popup(m_surface, popup);
+}
+
+bool LayerSurface::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+        if (name == PanelWindowProperties::ExclusiveZone)
+            applyExclusiveZone();
+        else if (name == PanelWindowProperties::KeyboardInteractive)
+            applyKeyboardInteractivity();
+        else if (name == PanelWindowProperties::InputRegion)
+            applyInputRegion();
+    }
+    return QWaylandShellSurface::eventFilter(watched, event);
+}
+
+void LayerSurface::applyExclusiveZone()
+{
+    const int zone = window()->window()->property(PanelWindowProperties::ExclusiveZone).toInt();
+    if (m_exclusiveZone == zone)
+        return;
+    m_exclusiveZone = zone;
+    zwlr_layer_surface_v1_set_exclusive_zone(m_surface, zone);
+    commitState();
+}
+
+void LayerSurface::applyKeyboardInteractivity()
+{
+    const bool keyboard = window()->window()->property(PanelWindowProperties::KeyboardInteractive).toBool();
+    if (m_keyboard == keyboard)
+        return;
+    m_keyboard = keyboard;
+    // Before version 4 there is no "on demand": focus is then taken only while asked for.
+    const uint32_t mode = !keyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
+                          : m_shell->layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
+                                                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_surface, mode);
+    commitState();
+}
+
+void LayerSurface::applyInputRegion()
+{
+    const QVariant value = window()->window()->property(PanelWindowProperties::InputRegion);
+    // Until the app says which part takes clicks, none does.
+    const QRegion region = value.isValid() ? value.value<QRegion>() : QRegion();
+    if (m_inputRegion == region)
+        return;
+    m_inputRegion = region;
+    wl_region *wlRegion = m_shell->display()->createRegion(region);
+    window()->waylandSurface()->set_input_region(wlRegion);
+    wl_region_destroy(wlRegion);
+    commitState();
+}
+
+void LayerSurface::commitState()
+{
+    // Before the first configure the constructor's commit carries the state.
+    if (m_configured)
+        window()->commit();
+}
+
+} // namespace Tavelin

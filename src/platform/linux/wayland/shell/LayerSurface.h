@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtWaylandClient/private/qwaylandshellsurface_p.h>
+
+#include <QRegion>
+#include <QSize>
+
+#include <optional>
+
+struct zwlr_layer_surface_v1;
+struct xdg_popup;
+
+namespace Tavelin {
+
+class LayerShellIntegration;
+
+// The panel as a layer surface on the top layer, anchored to the top edge of its output and
+// centred on it. What the app asks for through the window's properties (exclusive zone,
+// keyboard, input region) is sent when it changes.
+class LayerSurface final : public QtWaylandClient::QWaylandShellSurface
+{
+    Q_OBJECT
+public:
+    LayerSurface(LayerShellIntegration *shell, QtWaylandClient::QWaylandWindow *window);
+    ~LayerSurface() override;
+
+    bool isExposed() const override { return m_configured; }
+    void applyConfigure() override;
+    void setWindowGeometry(const QRect &rect) override;
+
+    // Makes this surface the parent of a popup created without one.
+    void adoptPopup(xdg_popup *popup);
+
+    // Listeners of the layer surface object.
+    static void configure(void *data, zwlr_layer_surface_v1 *surface, uint32_t serial, uint32_t width,
+                          uint32_t height);
+    static void closed(void *data, zwlr_layer_surface_v1 *surface);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+
+    void applyExclusiveZone();
+    void applyKeyboardInteractivity();
+    void applyInputRegion();
+    void commitState();
+
+    LayerShellIntegration *m_shell;
+    zwlr_layer_surface_v1 *m_surface = nullptr;
+    bool m_configured = false;
+    QSize m_pendingSize;
+    QSize m_requestedSize;
+    std::optional<int> m_exclusiveZone;
+    std::optional<bool> m_keyboard;
+    std::optional<QRegion> m_inputRegion;
+};
+
+} // namespace Tavelin
