@@ -177,7 +177,10 @@ private Q_SLOTS:
         QVERIFY(DesktopDriver::run(QStringLiteral("xdotool"), movesElsewhere()));
         QVERIFY(askTheApp());
         const qint64 switches = mainThreadSwitches(pid) - before;
-        QVERIFY2(switches <= questionCost,
+        // A hundred moves woke a polling app a hundred times; the browser record's own 2-second
+        // poll may tick once (two switches) while they run, on a loaded machine more slowly.
+        const qint64 recordPoll = 2;
+        QVERIFY2(switches <= questionCost + recordPoll,
                  qPrintable(QStringLiteral("%1 wake-ups, the question alone %2").arg(switches).arg(questionCost)));
         quit();
     }
