@@ -122,20 +122,7 @@ void PortalGlobalShortcut::createSession()
                                                        QStringLiteral("CreateSession"));
     const QString handle = token();
     call << QVariantMap{{QStringLiteral("handle_token"), handle}, {QStringLiteral("session_handle_token"), token()}};
-    expectResponse(requestPath(handle));
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, AnswerTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, call = m_calls](QDBusPendingCallWatcher *finished) {
-        finished->deleteLater();
-        // A later bind() has superseded this call.
-        if (call != m_calls)
-            return;
-        const QDBusPendingReply<QDBusObjectPath> reply = *finished;
-        if (reply.isError())
-            return fail(QStringLiteral("the desktop portal refused the shortcut: %1").arg(reply.error().message()));
-        if (reply.value().path() != m_requestPath)
-            expectResponse(reply.value().path());
-    });
-    m_timeout->start();
+    sendRequest(call, handle);
 }
 
 void PortalGlobalShortcut::bindShortcut()
@@ -151,6 +138,11 @@ void PortalGlobalShortcut::bindShortcut()
     const QString handle = token();
     call << QVariant::fromValue(QDBusObjectPath(m_sessionPath)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap{{QStringLiteral("handle_token"), handle}};
+    sendRequest(call, handle);
+}
+
+void PortalGlobalShortcut::sendRequest(const QDBusMessage &call, const QString &handle)
+{
     expectResponse(requestPath(handle));
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, AnswerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, call = m_calls](QDBusPendingCallWatcher *finished) {
@@ -161,6 +153,7 @@ void PortalGlobalShortcut::bindShortcut()
         const QDBusPendingReply<QDBusObjectPath> reply = *finished;
         if (reply.isError())
             return fail(QStringLiteral("the desktop portal refused the shortcut: %1").arg(reply.error().message()));
+        // The portal may answer on another request path than the one predicted.
         if (reply.value().path() != m_requestPath)
             expectResponse(reply.value().path());
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QKeyCombination>
 #include <QObject>
@@ -51,6 +52,8 @@ private:
 
     void createSession();
     void bindShortcut();
+    // Sends a portal request whose answer comes as a Response signal on its request path.
+    void sendRequest(const QDBusMessage &call, const QString &handle);
     static QString requestPath(const QString &handle);
     void expectResponse(const QString &requestPath);
     void stopExpecting();
