@@ -447,7 +447,10 @@ void NotchView::dragEnterEvent(QDragEnterEvent *event)
     }
     event->acceptProposedAction();
     setTargeted(true);
-    m_model->fileDragEntered();
+    // The source hears that the drop is welcome only once this returns. Opening the card takes
+    // long enough for a quick hand to let go first, and a source that has had no answer yet
+    // drops onto nothing: answer first, open just after.
+    QMetaObject::invokeMethod(m_model.data(), &Model::fileDragEntered, Qt::QueuedConnection);
 }
 
 void NotchView::dragLeaveEvent(QDragLeaveEvent *event)

@@ -1,9 +1,10 @@
 // The real app on the test session's screen, used as a person would: with the pointer (rest on
 // the bar, click the Focus tab and "Start session", leave, read the countdown on the bar; choose
-// from the Options menu) and with the keyboard alone. Controls are found where the
-// accessibility bus says they are.
+// from the Options menu; drag a file from another window onto the bar) and with the keyboard
+// alone. Controls are found where the accessibility bus says they are.
 #include "AccessibleSearch.h"
 #include "DesktopDriver.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiBusElement.h"
@@ -19,9 +20,13 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 
 using namespace Tavelin;
@@ -174,6 +179,15 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
     }
 
+    void runWindowManager()
+    {
+        if (windowManagerRuns())
+            return;
+        m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_windowManager.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
+    }
+
     QImage barPicture()
     {
         return QGuiApplication::primaryScreen()->grabWindow(0, CollapsedBar.x(), CollapsedBar.y(), CollapsedBar.width(),
@@ -268,13 +282,111 @@ private Q_SLOTS:
         closeByPointer();
     }
 
+    // A file manager's drag of one file, pressed in its window and carried by the mouse onto
+    // the bar: fast or slow, let go the moment it arrives or after resting there.
+    void aFileDraggedOntoTheBarLandsOnTheShelf_data()
+    {
+        QTest::addColumn<int>("stepPixels");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<bool>("rest");
+        QTest::newRow("fast") << 40 << 4 << false;
+        QTest::newRow("slow") << 3 << 12 << false;
+        QTest::newRow("steady") << 12 << 8 << false;
+        QTest::newRow("fast, resting on the bar") << 40 << 4 << true;
+        QTest::newRow("slow, resting on the bar") << 3 << 12 << true;
+        QTest::newRow("fast, once more") << 40 << 4 << false;
+        QTest::newRow("steady, resting on the bar") << 12 << 8 << true;
+        QTest::newRow("fast, a third time") << 40 << 4 << false;
+    }
+
+    void aFileDraggedOntoTheBarLandsOnTheShelf()
+    {
+        QFETCH(int, stepPixels);
+        QFETCH(int, stepMs);
+        QFETCH(bool, rest);
+        runWindowManager();
+        QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
+        QCOMPARE(expanded(), false);
+
+        static int drags = 0;
+        const QString name = QStringLiteral("dragged-%1.txt").arg(++drags);
+        writeFile(m_home.filePath(name), "notes");
+        QProcess source;
+        source.start(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/tests/drag-source-app"),
+                     {m_home.filePath(name)});
+        QVERIFY(source.waitForStarted());
+        const auto cleanup = qScopeGuard([&] {
+            DesktopDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+            source.kill();
+            source.waitForFinished();
+            // A drag that went wrong leaves the next one a closed card all the same.
+            if (expanded()) {
+                DesktopDriver::movePointer(720, 100);
+                DesktopDriver::movePointer(720, 750);
+                QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                    QStringLiteral("org.tavelin.Tavelin"), QStringLiteral("/org/tavelin/Tavelin"),
+                    QStringLiteral("org.tavelin.Tavelin1"), QStringLiteral("Close")));
+            }
+        });
+        QByteArray report;
+        QTRY_VERIFY2_WITH_TIMEOUT((report += source.readAllStandardOutput()).contains("ready"),
+                                  source.readAllStandardError().constData(), 10000);
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT((windows = DesktopDriver::visibleWindows(QStringLiteral("Drag source"))).size() == 1,
+                                 5000);
+        const QRect sourceFrame = DesktopDriver::windowGeometry(windows.first()).value_or(QRect());
+        QVERIFY(!sourceFrame.isEmpty());
+
+        // Press in the window, then move as a hand does, in small steps, onto the bar's middle.
+        const QPoint from = sourceFrame.center();
+        const QPoint to(CollapsedBar.center().x(), CollapsedBar.top() + 10);
+        QStringList path = DesktopDriver::moveArguments(from.x(), from.y());
+        path << QStringLiteral("mousedown") << QStringLiteral("1");
+        const QPointF travel = to - from;
+        const int steps = std::max(1, int(std::hypot(travel.x(), travel.y()) / stepPixels));
+        QPoint at = from;
+        for (int step = 1; step <= steps; ++step) {
+            const QPoint next = (QPointF(from) + travel * step / steps).toPoint();
+            path << QStringLiteral("sleep") << QString::number(stepMs / 1000.0) << QStringLiteral("mousemove_relative")
+                 << QStringLiteral("--") << QString::number(next.x() - at.x()) << QString::number(next.y() - at.y());
+            at = next;
+        }
+        QVERIFY(DesktopDriver::run(QStringLiteral("xdotool"), path, 30000).has_value());
+
+        if (rest) {
+            // The card opens on the shelf while the file is still held over the bar, and stays
+            // there while the hand rests longer than the bar's own open delay.
+            QTRY_VERIFY_WITH_TIMEOUT(expanded(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(selected(), QStringLiteral("Shelf"), 5000);
+            QTest::qWait(800);
+        }
+        QVERIFY(DesktopDriver::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
+
+        QTRY_VERIFY_WITH_TIMEOUT((report += source.readAllStandardOutput()).contains("dropped"), 5000);
+        const QString seen = QStringLiteral("%1; the card is %2 on %3")
+                                 .arg(QString::fromUtf8(report.trimmed()),
+                                      expanded() ? QStringLiteral("open") : QStringLiteral("closed"), selected());
+        QVERIFY2(report.contains("dropped copy"), qPrintable(seen));
+        QTRY_VERIFY_WITH_TIMEOUT(expanded(), 5000);
+        QCOMPARE(selected(), QStringLiteral("Shelf"));
+        std::optional<QRect> tile;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = controlFrame(name)).has_value(), 5000);
+
+        // Off the shelf again through the tile's menu ("Remove from shelf", its last entry), so
+        // the next file's tile is in view.
+        const QStringList rightClick = DesktopDriver::moveArguments(tile->center().x(), tile->center().y())
+                                       + QStringList{QStringLiteral("click"), QStringLiteral("3")};
+        QVERIFY(DesktopDriver::run(QStringLiteral("xdotool"), rightClick));
+        QTRY_VERIFY_WITH_TIMEOUT(!menuWindow().isNull(), 5000);
+        QVERIFY(press(QStringLiteral("Up")));
+        QVERIFY(press(QStringLiteral("Return")));
+        QTRY_VERIFY_WITH_TIMEOUT(!controlFrame(name), 5000);
+        closeByPointer();
+    }
+
     void theKeyboardReachesACardOpenedFromTheShortcut()
     {
-        if (!windowManagerRuns()) {
-            m_windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            QVERIFY(m_windowManager.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
-        }
+        runWindowManager();
         // The window the user was typing in.
         QLineEdit previous;
         previous.setWindowTitle(QStringLiteral("Typing"));

@@ -372,7 +372,9 @@ private Q_SLOTS:
         QDragEnterEvent enter(QPoint(76, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(card.view.get(), &enter);
         QVERIFY(enter.isAccepted());
-        QVERIFY(card.model->expanded());
+        // The drag source has its answer before the card is built, and the card opens just after.
+        QVERIFY(!card.model->expanded());
+        QTRY_VERIFY(card.model->expanded());
         QCOMPARE(card.model->selected(), QStringLiteral("Shelf"));
         QVERIFY(card.view->targeted());
 
