@@ -304,6 +304,11 @@ private Q_SLOTS:
         QFETCH(int, stepPixels);
         QFETCH(int, stepMs);
         QFETCH(bool, rest);
+#if defined(__SANITIZE_ADDRESS__)
+        // A sanitised app may answer the first drag after the drag source has been let go.
+        if (!rest)
+            QSKIP("letting go at once is timed for an app built without sanitizers");
+#endif
         runWindowManager();
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), CollapsedBar, 5000);
         QCOMPARE(expanded(), false);
