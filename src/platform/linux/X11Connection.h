@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace Tavelin::X11 {
@@ -11,5 +13,14 @@ namespace Tavelin::X11 {
 xcb_connection_t *connection();
 int defaultScreen();
 xcb_atom_t atom(const QByteArray &name);
+
+struct FreeDeleter
+{
+    void operator()(void *pointer) const { std::free(pointer); }
+};
+
+// Replies, errors and events from xcb are malloc'd and owned by the caller.
+template<typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace Tavelin::X11

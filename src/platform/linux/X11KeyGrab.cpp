@@ -1,5 +1,6 @@
 #include "platform/linux/X11KeyGrab.h"
 
+#include "platform/linux/X11Connection.h"
 #include "platform/linux/X11Keysyms.h"
 
 #include <QKeySequence>
@@ -15,13 +16,6 @@ namespace Tavelin {
 namespace {
 
 constexpr int KeysymColumns = 4;
-
-struct FreeDeleter
-{
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 QString keyName(QKeyCombination combination)
 {
@@ -86,7 +80,7 @@ QString X11KeyGrab::grab(QKeyCombination combination)
         return QStringLiteral("%1 names a key that cannot be grabbed on X11").arg(keyName(combination));
 
     QList<uint8_t> keycodes;
-    XcbReply<xcb_keycode_t> found(xcb_key_symbols_get_keycode(m_symbols, *keysym));
+    X11::Reply<xcb_keycode_t> found(xcb_key_symbols_get_keycode(m_symbols, *keysym));
     for (const xcb_keycode_t *keycode = found.get(); keycode && *keycode != XCB_NO_SYMBOL; ++keycode)
         keycodes.append(*keycode);
     if (keycodes.isEmpty())
@@ -116,7 +110,7 @@ QString X11KeyGrab::grabKeycodes(const QList<uint8_t> &keycodes, uint16_t modifi
     bool held = false;
     bool failed = false;
     for (const xcb_void_cookie_t cookie : cookies) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+        X11::Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
         if (error) {
             failed = true;
             held = held || error->error_code == XCB_ACCESS;
@@ -152,7 +146,7 @@ X11KeyGrab::Modifiers X11KeyGrab::readModifiers() const
     // Which of Mod1…Mod5 carries Alt, the logo key and the lock keys depends on the keymap.
     Modifiers map;
     map.locks.append(XCB_MOD_MASK_LOCK);
-    XcbReply<xcb_get_modifier_mapping_reply_t> reply(
+    X11::Reply<xcb_get_modifier_mapping_reply_t> reply(
         xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
     if (reply) {
         const xcb_keycode_t *keycodes = xcb_get_modifier_mapping_keycodes(reply.get());

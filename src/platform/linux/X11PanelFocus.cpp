@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,12 +12,6 @@ namespace Tavelin {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_window_t rootWindow(xcb_connection_t *c)
 {
@@ -30,7 +23,7 @@ xcb_window_t rootWindow(xcb_connection_t *c)
 
 std::vector<uint32_t> windowProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
-    const Reply<xcb_get_property_reply_t> reply(
+    const X11::Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, false, window, property, type, 0, 64), nullptr));
     if (!reply || reply->format != 32)
         return {};
@@ -46,7 +39,7 @@ bool windowManagerRuns(xcb_connection_t *c, xcb_window_t root)
     if (check.empty() || check.front() == XCB_NONE)
         return false;
     // A manager that has quit can leave its property behind: its window is gone with it.
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
+    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, check.front()), nullptr));
     return attributes != nullptr;
 }
@@ -90,14 +83,14 @@ uint32_t X11PanelFocus::activeWindow() const
         const std::vector<uint32_t> active = windowProperty(c, root, X11::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
         return active.empty() ? XCB_NONE : active.front();
     }
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const X11::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return focus ? focus->focus : XCB_NONE;
 }
 
 bool X11PanelFocus::exists(uint32_t window) const
 {
     xcb_connection_t *c = X11::connection();
-    const Reply<xcb_get_window_attributes_reply_t> attributes(
+    const X11::Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
@@ -133,7 +126,7 @@ bool X11PanelFocus::holds() const
     xcb_connection_t *c = X11::connection();
     if (!c || !m_window)
         return false;
-    const Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const X11::Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     return focus && focus->focus == m_window->winId();
 }
 

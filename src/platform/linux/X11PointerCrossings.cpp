@@ -12,12 +12,6 @@ namespace Tavelin {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *pointer) const { std::free(pointer); }
-};
-template<typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 // Top-level windows sit at most a window manager's frame or two below the root.
 constexpr int MaxDepth = 8;
@@ -78,7 +72,7 @@ bool X11PointerCrossings::follow(uint32_t window)
     const uint32_t mask = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
     const xcb_void_cookie_t cookie =
         xcb_change_window_attributes_checked(m_connection, window, XCB_CW_EVENT_MASK, &mask);
-    const XcbReply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
+    const X11::Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie));
     if (error || xcb_connection_has_error(m_connection)) {
         close();
         setInside(false);
@@ -97,7 +91,7 @@ bool X11PointerCrossings::pointerOnWindow()
     // shapes; following it from the root either reaches the window or ends elsewhere.
     uint32_t parent = m_root;
     for (int depth = 0; depth < MaxDepth; ++depth) {
-        const XcbReply<xcb_query_pointer_reply_t> reply(
+        const X11::Reply<xcb_query_pointer_reply_t> reply(
             xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, parent), nullptr));
         if (!reply || !reply->same_screen || reply->child == XCB_NONE)
             return false;
@@ -112,7 +106,7 @@ void X11PointerCrossings::drain()
 {
     if (!m_connection)
         return;
-    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    while (const X11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         switch (event->response_type & 0x7f) {
         case XCB_ENTER_NOTIFY: {
             const auto *enter = reinterpret_cast<const xcb_enter_notify_event_t *>(event.get());
