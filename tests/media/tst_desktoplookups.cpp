@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "platform/linux/DesktopEntryFile.h"
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void applicationIdOfARealProcess();
     void applicationIdBehindAFifo();
     void applicationIdOfAProcessWithAFifoRoot();
+    void desktopEntrySwappedWithAFifo();
 };
 
 void DesktopLookupsTest::displayName_data()
@@ -197,6 +199,25 @@ void DesktopLookupsTest::applicationIdOfAProcessWithAFifoRoot()
     QVERIFY(returnsWhileFifosWait([&] { (void)applications.applicationId(child.processId()); }, {fifo}));
     child.closeWriteChannel();
     QVERIFY(child.waitForFinished());
+}
+
+void DesktopLookupsTest::desktopEntrySwappedWithAFifo()
+{
+    // A player's desktop entry that another program keeps replacing with a FIFO.
+    QTemporaryDir folder;
+    FileFifoSwapper swapper(folder.filePath(QStringLiteral("player.desktop")), "[Desktop Entry]\nName=Player\n");
+    QVERIFY(swapper.ready());
+    int entries = 0;
+    std::atomic<int> rounds = 0;
+    QVERIFY(returnsWhileFifosWait(
+        [&] {
+            for (int i = 0; i < 20000; ++i, ++rounds) {
+                const std::optional<DesktopEntryFile> entry = DesktopEntryFile::read(swapper.paths().constFirst());
+                entries += entry && entry->value(QStringLiteral("Desktop Entry"), QStringLiteral("Name")) == QLatin1String("Player");
+            }
+        },
+        swapper.paths(), &rounds));
+    QVERIFY(entries > 0);
 }
 
 TAVELIN_TEST_GUILESS_MAIN(DesktopLookupsTest)
