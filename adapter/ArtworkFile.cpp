@@ -1,6 +1,7 @@
 #include "ArtworkFile.h"
 
-#include <QFile>
+#include "platform/BoundedFile.h"
+
 #include <QFileInfo>
 #include <QUrl>
 
@@ -54,17 +55,13 @@ std::optional<QByteArray> ArtworkFile::readDataUrl(const QString &artUrl)
 
 std::optional<QByteArray> ArtworkFile::readLocalFile(const QString &path)
 {
-    // Only regular files: a pipe or device behind the URL could block or never end.
-    if (!QFileInfo(path).isFile())
+    // Only regular files, checked once opened: a pipe or device behind the URL, even one
+    // swapped in a moment ago, could block or never end.
+    const BoundedFile::Result read = BoundedFile::read(path, LargestSize);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > LargestSize)
-        return std::nullopt;
-    // Read one byte past the limit so a file that grew meanwhile is still refused.
-    const QByteArray bytes = file.read(LargestSize + 1);
-    if (bytes.isEmpty() || bytes.size() > LargestSize)
-        return std::nullopt;
-    return bytes;
+    return *bytes;
 }
 
 } // namespace Tavelin::Adapter

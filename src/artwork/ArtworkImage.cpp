@@ -1,6 +1,7 @@
 #include "artwork/ArtworkImage.h"
 
 #include "artwork/CoverImage.h"
+#include "platform/SelfContainedSvg.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -53,10 +54,15 @@ std::optional<QByteArray> encodedJpeg(const QImage &image)
 
 } // namespace
 
-std::optional<QByteArray> ArtworkImage::normalized(const QByteArray &bytes)
+std::optional<QByteArray> ArtworkImage::normalized(const QByteArray &input)
 {
-    if (bytes.size() > maxInputBytes)
+    if (input.size() > maxInputBytes)
         return std::nullopt;
+    // Reading an SVG's size already draws it, and with it what it refers to.
+    const std::optional<QByteArray> safe = SelfContainedSvg::sanitized(input);
+    if (!safe)
+        return std::nullopt;
+    const QByteArray &bytes = *safe;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,5 +1,7 @@
 #include "artwork/CoverImage.h"
 
+#include "platform/SelfContainedSvg.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -154,10 +156,14 @@ QSize CoverImage::fitted(const QSize &size, int limit)
     return QSize(std::max(1, qRound(size.width() * scale)), std::max(1, qRound(size.height() * scale)));
 }
 
-QImage CoverImage::decode(const QByteArray &bytes, int side, qint64 budget)
+QImage CoverImage::decode(const QByteArray &input, int side, qint64 budget)
 {
-    if (bytes.isEmpty() || bytes.size() > maxInputBytes)
+    if (input.isEmpty() || input.size() > maxInputBytes)
         return {};
+    const std::optional<QByteArray> safe = SelfContainedSvg::sanitized(input);
+    if (!safe)
+        return {};
+    const QByteArray &bytes = *safe;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

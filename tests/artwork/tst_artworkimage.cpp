@@ -1,4 +1,5 @@
 #include "ArtworkTestImages.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "artwork/ArtworkImage.h"
 #include "artwork/CoverImage.h"
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void coversAreScaledWhileDecoded();
     void budgetBoundsOnlyWholeDecoding();
     void coverKeepsTransparency();
+    void drawingsDrawNothingFromOutside_data();
+    void drawingsDrawNothingFromOutside();
 };
 
 void TestArtworkImage::sizes_data()
@@ -238,6 +242,51 @@ void TestArtworkImage::coverKeepsTransparency()
     QCOMPARE(cover.size(), QSize(600, 600));
     QCOMPARE(cover.pixelColor(300, 100), QColor(255, 0, 0));
     QCOMPARE(cover.pixelColor(300, 500).alpha(), 0);
+}
+
+void TestArtworkImage::drawingsDrawNothingFromOutside_data()
+{
+    QTest::addColumn<QString>("reference"); // %1: a FIFO nobody writes to
+    QTest::newRow("path") << QStringLiteral("xlink:href='%1'");
+    QTest::newRow("file URL") << QStringLiteral("xlink:href='file://%1'");
+    QTest::newRow("plain href") << QStringLiteral("href='%1'");
+}
+
+void TestArtworkImage::drawingsDrawNothingFromOutside()
+{
+    // Qt's SVG reader opens what an <image> names as it draws; a FIFO there would hang the
+    // decoding thread for good. Pictures inside the drawing (data: URIs) are still drawn.
+    QFETCH(QString, reference);
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("fifo.png"));
+    QVERIFY(Tavelin::Testing::makeFifo(fifo));
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    blue.save(&pngBuffer, "PNG");
+    const QByteArray drawing =
+        QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='64' height='64'>"
+                       "<rect width='64' height='64' fill='red'/>"
+                       "<image x='0' y='0' width='32' height='32' xlink:href='data:image/png;base64,%1'/>"
+                       "<g><image x='32' y='32' width='32' height='32' %2><title>x</title></image></g></svg>")
+            .arg(QString::fromLatin1(png.toBase64()), reference.arg(fifo))
+            .toUtf8();
+    QImage cover;
+    std::optional<QByteArray> normalized;
+    QVERIFY(Tavelin::Testing::returnsWhileFifosWait(
+        [&] {
+            cover = CoverImage::decode(drawing);
+            normalized = ArtworkImage::normalized(drawing);
+        },
+        {fifo}));
+    QCOMPARE(cover.size(), QSize(64, 64));
+    QCOMPARE(QColor(cover.pixel(8, 8)), QColor(Qt::blue));
+    QCOMPARE(QColor(cover.pixel(48, 48)), QColor(Qt::red));
+    QVERIFY(normalized.has_value());
+    // Compressed drawings are not taken apart; they are refused.
+    QVERIFY(CoverImage::decode(QByteArray("\x1f\x8b\x08\x00") + drawing).isNull());
 }
 
 TAVELIN_TEST_GUILESS_MAIN(TestArtworkImage)

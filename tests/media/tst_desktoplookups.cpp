@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "platform/linux/DesktopEntryFile.h"
 #include "platform/linux/DesktopEntryNames.h"
 #include "platform/linux/DesktopProcessApplications.h"
 
@@ -10,7 +11,7 @@
 #include <QTest>
 
 using namespace Tavelin;
-using Tavelin::Testing::writeFile;
+using namespace Tavelin::Testing;
 
 namespace {
 
@@ -35,6 +36,9 @@ private Q_SLOTS:
     void applicationIdFromProc_data();
     void applicationIdFromProc();
     void applicationIdOfARealProcess();
+    void applicationIdBehindAFifo();
+    void applicationIdOfAProcessWithAFifoRoot();
+    void desktopEntrySwappedWithAFifo();
 };
 
 void DesktopLookupsTest::displayName_data()
@@ -158,6 +162,62 @@ void DesktopLookupsTest::applicationIdOfARealProcess()
     child.kill();
     child.waitForFinished();
     QCOMPARE(applications.applicationId(child.processId()), std::nullopt);
+}
+
+void DesktopLookupsTest::applicationIdBehindAFifo()
+{
+    // Each file the lookup reads is, in turn, a FIFO nobody writes to.
+    for (const QString &name : {QStringLiteral("root/.flatpak-info"), QStringLiteral("cgroup"), QStringLiteral("environ")}) {
+        QTemporaryDir proc;
+        writeFile(proc.filePath(QStringLiteral("321/cgroup")), "0::/user.slice/app.slice/app-gnome-org.example.Cgroup-5.scope\n");
+        QFile::remove(proc.filePath(QStringLiteral("321/") + name));
+        const QString fifo = proc.filePath(QStringLiteral("321/") + name);
+        QVERIFY(makeFifo(fifo));
+        const DesktopProcessApplications applications(proc.path());
+        std::optional<QString> id;
+        QVERIFY2(returnsWhileFifosWait([&] { id = applications.applicationId(321); }, {fifo}), qPrintable(name));
+        QCOMPARE(id, name == QLatin1String("cgroup") ? std::nullopt : std::optional(QStringLiteral("org.example.Cgroup")));
+    }
+}
+
+void DesktopLookupsTest::applicationIdOfAProcessWithAFifoRoot()
+{
+    // What any user can make: a process in its own user namespace, chrooted into a folder
+    // whose /.flatpak-info is a FIFO.
+    QTemporaryDir root;
+    QVERIFY(makeFifo(root.filePath(QStringLiteral(".flatpak-info"))));
+    QProcess child;
+    child.start(QStringLiteral("unshare"), {QStringLiteral("-Ur"), QStringLiteral("python3"), QStringLiteral("-c"),
+                                            QStringLiteral("import os, sys; os.chroot(sys.argv[1]); os.chdir('/'); "
+                                                           "print('ready', flush=True); sys.stdin.read()"),
+                                            root.path()});
+    if (!child.waitForReadyRead(10000) || !child.readAll().startsWith("ready"))
+        QSKIP("unprivileged user namespaces are not available here");
+    const QString fifo = QStringLiteral("/proc/%1/root/.flatpak-info").arg(child.processId());
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+    const DesktopProcessApplications applications;
+    QVERIFY(returnsWhileFifosWait([&] { (void)applications.applicationId(child.processId()); }, {fifo}));
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished());
+}
+
+void DesktopLookupsTest::desktopEntrySwappedWithAFifo()
+{
+    // A player's desktop entry that another program keeps replacing with a FIFO.
+    QTemporaryDir folder;
+    FileFifoSwapper swapper(folder.filePath(QStringLiteral("player.desktop")), "[Desktop Entry]\nName=Player\n");
+    QVERIFY(swapper.ready());
+    int entries = 0;
+    std::atomic<int> rounds = 0;
+    QVERIFY(returnsWhileFifosWait(
+        [&] {
+            for (int i = 0; i < 20000; ++i, ++rounds) {
+                const std::optional<DesktopEntryFile> entry = DesktopEntryFile::read(swapper.paths().constFirst());
+                entries += entry && entry->value(QStringLiteral("Desktop Entry"), QStringLiteral("Name")) == QLatin1String("Player");
+            }
+        },
+        swapper.paths(), &rounds));
+    QVERIFY(entries > 0);
 }
 
 TAVELIN_TEST_GUILESS_MAIN(DesktopLookupsTest)

@@ -1,6 +1,7 @@
 #include "ArtworkFile.h"
 #include "MprisPlayerState.h"
 #include "NowPlayingLine.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestMprisPlayerProcess.h"
 #include "media/AdapterLocation.h"
@@ -137,6 +138,7 @@ private Q_SLOTS:
     void bundleIdentifier();
     void artworkFile_data();
     void artworkFile();
+    void artworkFileSwappedWithAFifo();
 };
 
 void MediaAdapterTest::initTestCase()
@@ -460,6 +462,26 @@ void MediaAdapterTest::artworkFile()
     const QString resolved = url.contains(QLatin1String("%1")) ? url.arg(folder.path()) : url;
     const std::optional<QByteArray> bytes = ArtworkFile::read(resolved);
     QCOMPARE(bytes ? bytes->size() : -1, size);
+}
+
+void MediaAdapterTest::artworkFileSwappedWithAFifo()
+{
+    // A player's art file that another program keeps replacing with a FIFO: every read
+    // answers at once, with the picture or with nothing.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("cover.png"));
+    Tavelin::Testing::FileFifoSwapper swapper(path, "picture");
+    QVERIFY(swapper.ready());
+    const QString url = QUrl::fromLocalFile(path).toString();
+    int pictures = 0;
+    std::atomic<int> rounds = 0;
+    QVERIFY(Tavelin::Testing::returnsWhileFifosWait(
+        [&] {
+            for (int i = 0; i < 20000; ++i, ++rounds)
+                pictures += ArtworkFile::read(url) == QByteArray("picture") ? 1 : 0;
+        },
+        swapper.paths(), &rounds));
+    QVERIFY(pictures > 0);
 }
 
 TAVELIN_TEST_GUILESS_MAIN(MediaAdapterTest)

@@ -149,6 +149,16 @@ private Q_SLOTS:
         QVERIFY(DesktopApplicationIcons::decode(fifo, 26).isNull());
         QVERIFY(themes.lookup().find(fifo, 26) == std::nullopt);
         QVERIFY(timer.elapsed() < 1000);
+        // Nor is a FIFO that a drawing's picture names.
+        const QString drawing = themes.folder.filePath(QStringLiteral("drawing.svg"));
+        writeFile(drawing, QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                          "width='16' height='16'><rect width='16' height='16' fill='blue'/>"
+                                          "<image width='16' height='16' xlink:href='%1'/></svg>")
+                               .arg(fifo)
+                               .toUtf8());
+        QImage fromDrawing;
+        QVERIFY(Tavelin::Testing::returnsWhileFifosWait([&] { fromDrawing = DesktopApplicationIcons::decode(drawing, 26); }, {fifo}));
+        QCOMPARE(QColor(fromDrawing.pixel(13, 13)), QColor(Qt::blue));
     }
 
     void iconOfARunningApplication()

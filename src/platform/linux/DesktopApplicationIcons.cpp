@@ -3,6 +3,10 @@
 #include "platform/InstalledApplications.h"
 #include "platform/RunningApplications.h"
 
+#include "platform/BoundedFile.h"
+#include "platform/SelfContainedSvg.h"
+
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -54,10 +58,20 @@ QStringList DesktopApplicationIcons::candidates(qint64 processId) const
 
 QImage DesktopApplicationIcons::decode(const QString &file, int pixelSize)
 {
-    const QFileInfo info(file);
-    if (pixelSize <= 0 || !info.isFile() || info.size() > MaximumBytes)
+    if (pixelSize <= 0)
         return {};
-    QImageReader reader(file);
+    // Opened without blocking and checked once open; a drawing keeps nothing it refers to
+    // outside itself, which Qt's reader would otherwise open as it draws.
+    const BoundedFile::Result read = BoundedFile::read(file, MaximumBytes);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    const std::optional<QByteArray> safe = bytes ? SelfContainedSvg::sanitized(*bytes) : std::nullopt;
+    if (!safe)
+        return {};
+    QBuffer buffer;
+    buffer.setData(*safe);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
     const QSize natural = reader.size();
     if (natural.isValid() && (natural.width() > MaximumSide || natural.height() > MaximumSide))
         return {};

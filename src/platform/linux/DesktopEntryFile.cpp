@@ -1,7 +1,6 @@
 #include "platform/linux/DesktopEntryFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/BoundedFile.h"
 
 namespace Tavelin {
 
@@ -53,14 +52,13 @@ DesktopEntryFile DesktopEntryFile::parse(const QByteArray &text)
 
 std::optional<DesktopEntryFile> DesktopEntryFile::read(const QString &path)
 {
-    // Other programs' files: a FIFO or device would hang the read, a huge file is no entry.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaximumBytes)
+    // Other programs' files: what is opened is checked, not what a look beforehand saw, so a
+    // FIFO swapped in meanwhile cannot hang the read; a huge file is no entry.
+    const BoundedFile::Result read = BoundedFile::read(path, MaximumBytes);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parse(file.read(MaximumBytes));
+    return parse(*bytes);
 }
 
 QString DesktopEntryFile::value(const QString &group, const QString &key) const

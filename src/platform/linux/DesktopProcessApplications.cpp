@@ -1,7 +1,8 @@
 #include "platform/linux/DesktopProcessApplications.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Tavelin {
@@ -57,10 +58,10 @@ std::optional<QString> DesktopProcessApplications::applicationId(qint64 pid) con
 
 QByteArray DesktopProcessApplications::readProcFile(qint64 pid, const QString &name) const
 {
-    QFile file(QStringLiteral("%1/%2/%3").arg(m_procRoot).arg(pid).arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(LargestProcFile);
+    // The process chose what lies under its root: a FIFO there must not hang the caller.
+    const BoundedFile::Result read = BoundedFile::read(QStringLiteral("%1/%2/%3").arg(m_procRoot).arg(pid).arg(name), LargestProcFile);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    return bytes ? *bytes : QByteArray();
 }
 
 std::optional<QString> DesktopProcessApplications::idFromFlatpakInfo(const QByteArray &info)
