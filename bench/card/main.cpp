@@ -20,6 +20,7 @@
 #include "CardBench.h"
 #include "StripApplication.h"
 #include "TestMprisPlayerProcess.h"
+#include "../support/ProcessStats.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -297,14 +298,28 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double seconds = qEnvironmentVariable("TAVELIN_BENCH_SECONDS", QStringLiteral("30")).toDouble();
+    // Arguments name the parts to run (focus, still, opening, memory, music, themes, bar); none
+    // runs them all.
+    const QStringList chosen = app.arguments().mid(1);
+    const auto wanted = [&chosen](const char *part) { return chosen.isEmpty() || chosen.contains(QLatin1String(part)); };
+    line(QStringLiteral("load average %1").arg(loadAverage()));
     CardBench bench;
-    bool met = focusWithGlow(bench, seconds);
-    met = stillAndRunningTimer(bench, seconds) && met;
-    met = openingTime(bench, 20) && met;
-    met = memoryAfterEveryPage(bench) && met;
-    met = musicPage(bench, seconds) && met;
-    met = themeGallery(bench) && met;
-    met = barPageDiscovering(bench) && met;
+    bool met = true;
+    if (wanted("focus"))
+        met = focusWithGlow(bench, seconds) && met;
+    if (wanted("still"))
+        met = stillAndRunningTimer(bench, seconds) && met;
+    if (wanted("opening"))
+        met = openingTime(bench, 20) && met;
+    if (wanted("memory"))
+        met = memoryAfterEveryPage(bench) && met;
+    if (wanted("music"))
+        met = musicPage(bench, seconds) && met;
+    if (wanted("themes"))
+        met = themeGallery(bench) && met;
+    if (wanted("bar"))
+        met = barPageDiscovering(bench) && met;
     bench.stop();
+    line(QStringLiteral("load average at the end %1").arg(loadAverage()));
     return met ? 0 : 1;
 }

@@ -1,10 +1,10 @@
 // The idle app: collapsed, nothing playing. Prints its CPU use and wake-ups while the pointer
 // rests away from the bar and while it moves elsewhere on the screen, beside peers measured in
 // the same windows: the plainest Qt program polling the pointer twenty times a second, one whose
-// 20 Hz timer does nothing at all, and one whose timer does nothing every 2 s (the floor of the
-// browser record's poll, the one periodic wake-up the idle app keeps). Then its resident memory
-// and the time from process start to the panel's first paint. Run inside the test session
-// (make bench).
+// 20 Hz timer does nothing at all, and one whose timer does nothing every 2 s (what a periodic
+// wake-up would cost; the idle app keeps none: with the pointer still nothing wakes it). Then
+// its resident memory and the time from process start to the panel's first paint, and the load
+// average. Exits 1 when a goal is not met. Run inside the test session (make bench).
 //
 // TAVELIN_BENCH_SECONDS sets each window (default 30); TAVELIN_BENCH_BINARY measures another
 // build of the app. Inside a headless sway (scripts/sway-session.sh) it measures the app as a
@@ -20,6 +20,7 @@
 
 #include "../support/ProcessStats.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -252,10 +253,18 @@ int main(int argc, char *argv[])
     });
     const qint64 rss = residentKilobytes(pid);
 
+    // Nothing wakes the still, collapsed app: what is left is the kernel's and the display
+    // server's own doing, a wake-up every few seconds at most.
+    constexpr double StillCpuGoal = 0.01;
+    constexpr double StillWakeUpGoal = 0.2;
+    out << "load average " << loadAverage() << '\n';
     out << QStringLiteral("pointer still, collapsed, nothing playing (%1 s):\n").arg(seconds, 0, 'f', 1);
-    out << QStringLiteral("  tavelin: %1 of one core (goal <= 0.02 %), %2 wake-ups (goal <= 1/s; main thread %3)\n")
-               .arg(percent(still[0].cpuPercent), perSecond(still[0].wakeUpsPerSecond),
-                    perSecond(still[0].mainThreadWakeUpsPerSecond));
+    out << QStringLiteral("  tavelin: %1 of one core (goal <= %2 %), %3 wake-ups (goal <= %4/s; main thread %5)\n")
+               .arg(percent(still[0].cpuPercent))
+               .arg(StillCpuGoal)
+               .arg(QString::number(still[0].wakeUpsPerSecond, 'f', 2))
+               .arg(StillWakeUpGoal)
+               .arg(QString::number(still[0].mainThreadWakeUpsPerSecond, 'f', 2));
     out << QStringLiteral("  bare 20 Hz pointer poll: %1, %2 wake-ups\n")
                .arg(percent(still[1].cpuPercent), perSecond(still[1].wakeUpsPerSecond));
     out << QStringLiteral("  empty 20 Hz Qt timer: %1, %2 wake-ups\n")
@@ -278,6 +287,11 @@ int main(int argc, char *argv[])
 
     out << QStringLiteral("resident memory: %1 MB (goal <= 50 MB)\n").arg(rss / 1024.0, 0, 'f', 1);
     out << QStringLiteral("start to first paint: %1 ms (goal <= 250 ms)\n").arg(firstPaint);
+    out << "load average at the end " << loadAverage() << '\n';
+    const bool met = still[0].cpuPercent <= StillCpuGoal && still[0].wakeUpsPerSecond <= StillWakeUpGoal
+        && moving[0].cpuPercent <= std::max(moving[1].cpuPercent, 0.0) + StillCpuGoal && rss <= 50 * 1024
+        && firstPaint >= 0 && firstPaint <= 250;
+    out << (met ? "idle: every goal met\n" : "idle: a goal is not met\n");
     out.flush();
 
     for (QProcess *process : {&naive, &empty, &slow}) {
@@ -287,5 +301,5 @@ int main(int argc, char *argv[])
     tavelin.terminate();
     if (!tavelin.waitForFinished(5000))
         tavelin.kill();
-    return 0;
+    return met ? 0 : 1;
 }

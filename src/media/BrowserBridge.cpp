@@ -1,5 +1,6 @@
 #include "media/BrowserBridge.h"
 
+#include "media/RecordFileWatch.h"
 #include "platform/Clock.h"
 #include "platform/RunningApplications.h"
 
@@ -9,6 +10,7 @@
 #include <QVariantMap>
 
 #include <sys/stat.h>
+#include <cmath>
 #include <utility>
 
 namespace Tavelin {
@@ -34,8 +36,18 @@ BrowserBridge::BrowserBridge(Clock &clock, const RunningApplications *applicatio
     , m_clock(clock)
     , m_applications(applications)
     , m_recordPath(recordPath)
+    , m_fileWatch(new RecordFileWatch(recordPath, this))
     , m_reader(new DetachedWorker(this))
 {
+    connect(m_fileWatch, &RecordFileWatch::changed, this, [this] {
+        if (m_running)
+            read();
+    });
+    // The file system stopped telling (no watch left): fall back on the poll.
+    connect(m_fileWatch, &RecordFileWatch::lost, this, [this] {
+        if (m_running)
+            startPolling();
+    });
 }
 
 BrowserBridge::~BrowserBridge()
@@ -45,15 +57,32 @@ BrowserBridge::~BrowserBridge()
 
 void BrowserBridge::start()
 {
-    if (m_timer)
+    if (m_running)
         return;
+    m_running = true;
     m_observing = QDBusConnection::sessionBus().connect(QString(), NotificationPath, SourceChangedInterface,
                                                         SourceChangedMember, this,
                                                         SLOT(onSourceChanged(QDBusMessage)));
-    m_timer = m_clock.createTimer(this);
-    connect(m_timer, &ClockTimer::timeout, this, &BrowserBridge::poll);
-    m_timer->start(PollInterval);
+    m_validityTimer = m_clock.createTimer(this);
+    m_validityTimer->setSingleShot(true);
+    connect(m_validityTimer, &ClockTimer::timeout, this, [this] { accept(m_decoded); });
+    if (!m_fileNotificationsEnabled || !m_fileWatch->start())
+        startPolling();
     read();
+}
+
+void BrowserBridge::startPolling()
+{
+    if (m_pollTimer)
+        return;
+    m_pollTimer = m_clock.createTimer(this);
+    connect(m_pollTimer, &ClockTimer::timeout, this, &BrowserBridge::poll);
+    m_pollTimer->start(PollInterval);
+}
+
+bool BrowserBridge::isPolling() const
+{
+    return m_pollTimer && m_pollTimer->isActive();
 }
 
 void BrowserBridge::stop()
@@ -63,12 +92,16 @@ void BrowserBridge::stop()
                                                  SourceChangedMember, this, SLOT(onSourceChanged(QDBusMessage)));
         m_observing = false;
     }
-    if (m_timer) {
-        // stop() may run inside the timer's own timeout.
-        m_timer->stop();
-        m_timer->deleteLater();
-        m_timer = nullptr;
+    m_fileWatch->stop();
+    // stop() may run inside a timer's own timeout.
+    for (QPointer<ClockTimer> *timer : {&m_pollTimer, &m_validityTimer}) {
+        if (*timer) {
+            (*timer)->stop();
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
     }
+    m_running = false;
     m_record.reset();
     m_readStamp.reset();
     m_decoded.reset();
@@ -134,7 +167,31 @@ void BrowserBridge::accept(const std::optional<BrowserMediaRecord> &decoded)
     // costs nothing more.
     if (m_record && !(m_record->valid(m_clock.now(), true) && isBrowserProcess(m_record->pid)))
         m_record.reset();
+    scheduleValidityChange();
     Q_EMIT recordRead();
+}
+
+void BrowserBridge::scheduleValidityChange()
+{
+    if (!m_validityTimer)
+        return;
+    m_validityTimer->stop();
+    if (!m_decoded)
+        return;
+    const double now = double(m_clock.now().toMSecsSinceEpoch()) / 1000.0;
+    double moment = 0;
+    if (m_record) {
+        moment = m_decoded->updatedAt + BrowserMediaRecord::StaleAge;
+    } else {
+        // A record stamped too far ahead becomes valid once the clock reaches its skew limit,
+        // if nothing else keeps it out.
+        moment = m_decoded->updatedAt + BrowserMediaRecord::EarliestAge;
+        const QDateTime then = QDateTime::fromMSecsSinceEpoch(qint64(std::ceil(moment * 1000.0)), Qt::UTC);
+        if (moment <= now || !m_decoded->valid(then, true))
+            return;
+    }
+    // Rounded up to whole milliseconds, so that the timer never fires just before the moment.
+    m_validityTimer->start(std::max(std::ceil((moment - now) * 1000.0), 0.0) / 1000.0);
 }
 
 BrowserBridge::FileStamp BrowserBridge::stamp(const QString &path)

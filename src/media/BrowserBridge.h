@@ -12,10 +12,14 @@
 
 namespace Tavelin {
 
+class RecordFileWatch;
 class RunningApplications;
 
 // Follows the companion browser's record file: read when the browser announces a change on
-// the session bus, and every two seconds as a safety net. Also carries commands back to it.
+// the session bus and when the file system reports a change of the file. Only where the file
+// system gives no notifications is the file polled every two seconds instead. A record that the
+// browser stops refreshing drops out at the moment it goes stale, by one timer set for then.
+// Also carries commands back to the browser.
 class BrowserBridge : public QObject
 {
     Q_OBJECT
@@ -26,9 +30,14 @@ public:
                   QObject *parent = nullptr);
     ~BrowserBridge() override;
 
+    // Off, the file is polled as on a file system without notifications. Set before start().
+    void setFileNotificationsEnabled(bool enabled) { m_fileNotificationsEnabled = enabled; }
+
     void start();
     void stop();
-    bool isRunning() const { return m_timer != nullptr; }
+    bool isRunning() const { return m_running; }
+    // Whether the two-second poll runs (notifications for the file are not available).
+    bool isPolling() const;
 
     // The last record that passed the validity checks.
     std::optional<BrowserMediaRecord> record() const { return m_record; }
@@ -72,11 +81,19 @@ private:
                       const std::optional<BrowserMediaRecord> &record);
     void accept(const std::optional<BrowserMediaRecord> &decoded);
     bool isBrowserProcess(qint32 pid) const;
+    void startPolling();
+    // Sets the one timer for the next moment the decoded record's validity changes by age
+    // alone: when it goes stale, or when a record from the near future comes within reach.
+    void scheduleValidityChange();
 
     Clock &m_clock;
     const RunningApplications *m_applications;
     QString m_recordPath;
-    QPointer<ClockTimer> m_timer;
+    bool m_running = false;
+    bool m_fileNotificationsEnabled = true;
+    RecordFileWatch *m_fileWatch;
+    QPointer<ClockTimer> m_pollTimer;
+    QPointer<ClockTimer> m_validityTimer;
     bool m_observing = false;
     std::optional<BrowserMediaRecord> m_record;
     DetachedWorker *m_reader;

@@ -2,13 +2,19 @@
 #include "TestMain.h"
 #include "media/BrowserBridge.h"
 #include "media/BrowserMediaRecord.h"
+#include "platform/RunningApplications.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using Tavelin::BrowserMediaRecord;
@@ -37,6 +43,60 @@ QJsonObject with(QJsonObject record, const QString &key, const QJsonValue &value
     return record;
 }
 
+constexpr qint32 BrowserPid = 4242;
+constexpr qint32 OtherPid = 7;
+
+class FakeRunningApplications final : public Tavelin::RunningApplications
+{
+public:
+    std::optional<QString> applicationId(qint64 pid) const override
+    {
+        if (pid == BrowserPid)
+            return QStringLiteral("org.vesperweb.native");
+        if (pid == OtherPid)
+            return QStringLiteral("org.example.Other");
+        return std::nullopt;
+    }
+};
+
+// A bridge on a record file in a temporary folder, driven by a manual clock.
+struct BridgeFixture
+{
+    explicit BridgeFixture(const QString &relativePath = QStringLiteral("vesperweb.json"))
+        : path(folder.filePath(relativePath))
+        , bridge(clock, &applications, path)
+        , reads(&bridge, &Tavelin::BrowserBridge::recordRead)
+    {
+    }
+
+    // Stamped `age` seconds before the clock's now; written in place, or beside the file and
+    // renamed over it as careful writers do.
+    bool write(double age, const QString &title = QStringLiteral("A Video"), qint32 pid = BrowserPid,
+               bool replace = false) const
+    {
+        QJsonObject record = with(validRecord(), QStringLiteral("updatedAt"),
+                                  double(clock.now().toMSecsSinceEpoch()) / 1000.0 - age);
+        record = with(with(record, QStringLiteral("title"), title), QStringLiteral("pid"), pid);
+        QDir().mkpath(QFileInfo(path).path());
+        const QString target = replace ? path + QStringLiteral(".new") : path;
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(record).toJson()) < 0)
+            return false;
+        file.close();
+        return !replace || ::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+    }
+    QString title() const { return bridge.record() ? bridge.record()->title : QString(); }
+    // Every read asked for so far has been applied.
+    bool settled() const { return !bridge.isReading(); }
+
+    QTemporaryDir folder;
+    QString path;
+    Tavelin::Testing::FakeClock clock{Now};
+    FakeRunningApplications applications;
+    Tavelin::BrowserBridge bridge;
+    QSignalSpy reads;
+};
+
 } // namespace
 
 class BrowserMediaRecordTest : public QObject
@@ -52,6 +112,13 @@ private Q_SLOTS:
     void fifoOrDeviceIsNoRecord();
     void burstOfReadsCoalesces();
     void snapshotOfRecord();
+    void changesAreSeenWithoutATimer_data();
+    void changesAreSeenWithoutATimer();
+    void recordExpiresAtItsStaleAge();
+    void changeSignalIsReadAtOnce_data();
+    void changeSignalIsReadAtOnce();
+    void pollWithoutFileNotifications();
+    void anUnchangedFileIsOnlyCheckedForFreshness();
 };
 
 void BrowserMediaRecordTest::decodeAndValidate_data()
@@ -181,6 +248,180 @@ void BrowserMediaRecordTest::snapshotOfRecord()
     const Tavelin::MediaSnapshot paused = record->snapshot();
     QCOMPARE(paused.rate, 0.0);
     QCOMPARE(paused.artwork, std::nullopt);
+}
+
+void BrowserMediaRecordTest::changesAreSeenWithoutATimer_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("folder exists") << QStringLiteral("vesperweb.json");
+    QTest::newRow("folders made later") << QStringLiteral("Tavelin/MediaSources/vesperweb.json");
+}
+
+void BrowserMediaRecordTest::changesAreSeenWithoutATimer()
+{
+    QFETCH(QString, relativePath);
+    BridgeFixture fixture(relativePath);
+    fixture.bridge.start();
+    QTRY_VERIFY(fixture.settled());
+    // Nothing to read and nothing to expire: no timer runs at all.
+    QVERIFY(!fixture.bridge.isPolling());
+    QCOMPARE(fixture.clock.activeTimerCount(), 0);
+
+    QVERIFY(fixture.write(1.0));
+    QTRY_COMPARE(fixture.title(), QStringLiteral("A Video"));
+    QCOMPARE(fixture.clock.activeTimerCount(), 1); // the record's expiry, nothing else
+
+    // Replaced through a rename, twice: each new file is followed, not the first inode.
+    QVERIFY(fixture.write(1.0, QStringLiteral("Second"), BrowserPid, true));
+    QTRY_COMPARE(fixture.title(), QStringLiteral("Second"));
+    QVERIFY(fixture.write(1.0, QStringLiteral("Third"), BrowserPid, true));
+    QTRY_COMPARE(fixture.title(), QStringLiteral("Third"));
+    QVERIFY(fixture.write(1.0, QStringLiteral("In place")));
+    QTRY_COMPARE(fixture.title(), QStringLiteral("In place"));
+
+    // A record of another application's process (a reused pid) is ignored.
+    QVERIFY(fixture.write(1.0, QStringLiteral("Reused"), OtherPid));
+    QTRY_VERIFY(!fixture.bridge.record());
+
+    QVERIFY(fixture.write(1.0, QStringLiteral("Back")));
+    QTRY_COMPARE(fixture.title(), QStringLiteral("Back"));
+    QVERIFY(QFile::remove(fixture.path));
+    QTRY_VERIFY(!fixture.bridge.record());
+    QTRY_VERIFY(fixture.settled());
+    QCOMPARE(fixture.clock.activeTimerCount(), 0);
+
+    fixture.bridge.stop();
+    QVERIFY(fixture.write(1.0));
+    // A round trip through the event loop after the write: a watch left behind would have read.
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.settled());
+    QVERIFY(!fixture.bridge.record());
+}
+
+void BrowserMediaRecordTest::recordExpiresAtItsStaleAge()
+{
+    BridgeFixture fixture;
+    QVERIFY(fixture.write(1.5));
+    fixture.bridge.start();
+    QTRY_VERIFY(fixture.settled());
+    QCOMPARE(fixture.title(), QStringLiteral("A Video"));
+    const qsizetype readsBefore = fixture.reads.count();
+    fixture.clock.advance(13.499); // 14.999 s old
+    QVERIFY(fixture.bridge.record());
+    QCOMPARE(fixture.reads.count(), readsBefore);
+    fixture.clock.advance(0.001); // 15 s old: stale, without reading the file again
+    QVERIFY(!fixture.bridge.record());
+    QCOMPARE(fixture.reads.count(), readsBefore + 1);
+    QVERIFY(fixture.settled());
+    QCOMPARE(fixture.clock.activeTimerCount(), 0);
+
+    // Stamped 8 s ahead of this clock: out of reach until it is 5 s ahead, then valid for 20 s.
+    QVERIFY(fixture.write(-8.0, QStringLiteral("Ahead")));
+    QTRY_VERIFY(fixture.settled() && fixture.reads.count() > readsBefore + 1);
+    QTRY_VERIFY(fixture.settled());
+    QVERIFY(!fixture.bridge.record());
+    fixture.clock.advance(2.999);
+    QVERIFY(!fixture.bridge.record());
+    fixture.clock.advance(0.001);
+    QCOMPARE(fixture.title(), QStringLiteral("Ahead"));
+    fixture.clock.advance(19.999);
+    QCOMPARE(fixture.title(), QStringLiteral("Ahead"));
+    fixture.clock.advance(0.001);
+    QVERIFY(!fixture.bridge.record());
+}
+
+void BrowserMediaRecordTest::changeSignalIsReadAtOnce_data()
+{
+    QTest::addColumn<bool>("integerUserInfo");
+    QTest::newRow("a{sv}") << false;
+    QTest::newRow("a{si}") << true;
+}
+
+void BrowserMediaRecordTest::changeSignalIsReadAtOnce()
+{
+    QFETCH(bool, integerUserInfo);
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("needs the private session bus of scripts/session.sh");
+    qDBusRegisterMetaType<QMap<QString, int>>();
+    const auto postSourceChanged = [integerUserInfo](const QString &object) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/tavelin/Notifications"),
+                                                         QStringLiteral("org.tavelin.media.source"), QStringLiteral("changed"));
+        signal << object;
+        if (integerUserInfo)
+            signal << QVariant::fromValue(QMap<QString, int>{{QStringLiteral("n"), 1}});
+        else
+            signal << QVariantMap();
+        QDBusConnection::sessionBus().send(signal);
+    };
+    // Only the bus signal can tell here: the clock stands still and the file is not watched.
+    BridgeFixture fixture;
+    fixture.bridge.setFileNotificationsEnabled(false);
+    fixture.bridge.start();
+    QTRY_VERIFY(fixture.settled());
+    const qsizetype readsAtStart = fixture.reads.count();
+    QVERIFY(fixture.write(1.0));
+    // A notification about another object is not the browser's; the browser's own follows it
+    // on the same connection, so it arrives after it.
+    postSourceChanged(QStringLiteral("org.example.Other"));
+    postSourceChanged(QStringLiteral("org.vesperweb.native"));
+    QTRY_COMPARE(fixture.title(), QStringLiteral("A Video"));
+    QCOMPARE(fixture.reads.count(), readsAtStart + 1);
+
+    QVERIFY(QFile::remove(fixture.path));
+    postSourceChanged(QStringLiteral("org.vesperweb.native"));
+    QTRY_VERIFY(!fixture.bridge.record());
+}
+
+void BrowserMediaRecordTest::pollWithoutFileNotifications()
+{
+    BridgeFixture fixture;
+    fixture.bridge.setFileNotificationsEnabled(false);
+    fixture.bridge.start();
+    QTRY_VERIFY(fixture.settled());
+    QVERIFY(fixture.bridge.isPolling());
+    QVERIFY(fixture.write(0.5));
+    fixture.clock.advance(2.0);
+    QTRY_VERIFY(fixture.settled());
+    QCOMPARE(fixture.title(), QStringLiteral("A Video"));
+    QVERIFY(QFile::remove(fixture.path));
+    fixture.clock.advance(2.0);
+    QTRY_VERIFY(fixture.settled());
+    QVERIFY(!fixture.bridge.record());
+    fixture.bridge.stop();
+    QCOMPARE(fixture.clock.activeTimerCount(), 0);
+}
+
+void BrowserMediaRecordTest::anUnchangedFileIsOnlyCheckedForFreshness()
+{
+    BridgeFixture fixture;
+    fixture.bridge.setFileNotificationsEnabled(false);
+    const auto backdate = [&fixture] {
+        static const QDateTime minuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
+        QFile file(fixture.path);
+        return file.open(QIODevice::ReadWrite) && file.setFileTime(minuteAgo, QFileDevice::FileModificationTime);
+    };
+    const auto poll = [&fixture](double seconds) {
+        fixture.clock.advance(seconds);
+        QTRY_VERIFY(fixture.settled());
+    };
+    fixture.bridge.start();
+    QTRY_VERIFY(fixture.settled());
+    // Written well before it is read: later polls trust its stamp and do not read it again.
+    QVERIFY(fixture.write(0.0));
+    QVERIFY(backdate());
+    poll(2.0);
+    QCOMPARE(fixture.title(), QStringLiteral("A Video"));
+    fixture.clock.advance(12.0);
+    QVERIFY(fixture.settled());
+    QCOMPARE(fixture.title(), QStringLiteral("A Video"));
+    fixture.clock.advance(2.0); // 16 s old
+    QVERIFY(!fixture.bridge.record());
+
+    // Rewritten to the same size with the same time stamp put back: still a change.
+    QVERIFY(fixture.write(0.0, QStringLiteral("B Video")));
+    QVERIFY(backdate());
+    poll(2.0);
+    QCOMPARE(fixture.title(), QStringLiteral("B Video"));
 }
 
 TAVELIN_TEST_GUILESS_MAIN(BrowserMediaRecordTest)

@@ -8,7 +8,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDir>
 #include <QJsonDocument>
@@ -84,10 +83,7 @@ private Q_SLOTS:
     void stopWhileStreamingIsQuiet();
     void refusedCommandSetsTheError();
     void missingAdapterStillFollowsTheBrowser();
-    void browserChangeSignalIsReadAtOnce_data();
-    void browserChangeSignalIsReadAtOnce();
-    void pollIsTheSafetyNet();
-    void anUnchangedFileIsOnlyCheckedForFreshness();
+    void browserRecordFollowsTheFileWithoutATimer();
     void commandsForTheBrowserGoOverTheBus();
     void secondStartAddsNothing();
 
@@ -97,9 +93,6 @@ private:
     std::unique_ptr<TestMprisPlayerProcess> startPlayingPlayer(const QString &title);
     void writeBrowserRecord(bool playing, qint32 pid = BrowserPid,
                             const QString &title = QStringLiteral("Browser Video"));
-    // Gives the record file a modification time of a minute before the test started.
-    void backdateBrowserRecord();
-    static void postSourceChanged(const QString &object, bool integerUserInfo = false);
 
     std::unique_ptr<FakePlatform> m_platform;
     FakeRunningApplications m_running;
@@ -112,7 +105,6 @@ void UniversalMediaTest::initTestCase()
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         QSKIP("needs the private session bus of scripts/session.sh");
     QStandardPaths::setTestModeEnabled(true);
-    qDBusRegisterMetaType<QMap<QString, int>>();
 }
 
 void UniversalMediaTest::init()
@@ -158,26 +150,6 @@ void UniversalMediaTest::writeBrowserRecord(bool playing, qint32 pid, const QStr
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(record).toJson());
-}
-
-void UniversalMediaTest::backdateBrowserRecord()
-{
-    static const QDateTime minuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
-    QFile file(UniversalMedia::browserRecordPath());
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(minuteAgo, QFileDevice::FileModificationTime));
-}
-
-void UniversalMediaTest::postSourceChanged(const QString &object, bool integerUserInfo)
-{
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/tavelin/Notifications"),
-                                                     QStringLiteral("org.tavelin.media.source"), QStringLiteral("changed"));
-    signal << object;
-    if (integerUserInfo)
-        signal << QVariant::fromValue(QMap<QString, int>{{QStringLiteral("n"), 1}});
-    else
-        signal << QVariantMap();
-    QDBusConnection::sessionBus().send(signal);
 }
 
 void UniversalMediaTest::trackChangesReachTheSnapshot()
@@ -348,86 +320,30 @@ void UniversalMediaTest::missingAdapterStillFollowsTheBrowser()
     QCOMPARE(media->sourceName(), QStringLiteral("native"));
 }
 
-void UniversalMediaTest::browserChangeSignalIsReadAtOnce_data()
-{
-    QTest::addColumn<bool>("integerUserInfo");
-    QTest::newRow("a{sv}") << false;
-    QTest::newRow("a{si}") << true;
-}
-
-void UniversalMediaTest::browserChangeSignalIsReadAtOnce()
-{
-    QFETCH(bool, integerUserInfo);
-    auto media = makeMedia(m_emptyResources.path());
-    media->start();
-    QCOMPARE(media->snapshot(), std::nullopt);
-
-    writeBrowserRecord(true);
-    postSourceChanged(QStringLiteral("org.vesperweb.native"), integerUserInfo);
-    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
-    QCOMPARE(media->snapshot()->title, QStringLiteral("Browser Video"));
-
-    QFile::remove(UniversalMedia::browserRecordPath());
-    postSourceChanged(QStringLiteral("org.vesperweb.native"), integerUserInfo);
-    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot(), std::nullopt, SlowProcessTimeout);
-}
-
-void UniversalMediaTest::pollIsTheSafetyNet()
+void UniversalMediaTest::browserRecordFollowsTheFileWithoutATimer()
 {
     auto media = makeMedia(m_emptyResources.path());
+    media->setOnlineArtworkEnabled(false); // no lookup and its own timers
     media->start();
     QTRY_VERIFY(!media->readingBrowserRecord()); // the read at start found no record
+    // Collapsed with nothing playing, nothing wakes the service.
+    QCOMPARE(m_platform->clock.activeTimerCount(), 0);
+
+    // No bus signal and no clock step: the file system tells of the new record.
     writeBrowserRecord(true);
-    // A notification about another object is not the browser's.
-    postSourceChanged(QStringLiteral("org.example.Other"));
-    QTest::qWait(200);
-    QCOMPARE(media->snapshot(), std::nullopt);
-
-    // Each poll reads the file in the background; its result is selected moments later.
-    const auto poll = [&](double seconds) {
-        m_platform->clock.advance(seconds);
-        QTRY_VERIFY(!media->readingBrowserRecord());
-    };
-    poll(2.0);
-    QVERIFY(media->snapshot().has_value());
-    // The browser stops refreshing its record: it drops out once 15 s old.
-    poll(12.0);
-    QVERIFY(media->snapshot().has_value());
-    poll(2.0);
-    QCOMPARE(media->snapshot(), std::nullopt);
-
-    // A record written by a process that is not the browser (a reused pid) is ignored.
-    writeBrowserRecord(true, 7);
-    poll(2.0);
-    QCOMPARE(media->snapshot(), std::nullopt);
-}
-
-void UniversalMediaTest::anUnchangedFileIsOnlyCheckedForFreshness()
-{
-    auto media = makeMedia(m_emptyResources.path());
-    media->start();
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
+    QCOMPARE(media->snapshot()->title, QStringLiteral("Browser Video"));
     QTRY_VERIFY(!media->readingBrowserRecord());
-    const auto poll = [&](double seconds) {
-        m_platform->clock.advance(seconds);
-        QTRY_VERIFY(!media->readingBrowserRecord());
-    };
-    const auto title = [&media] { return media->snapshot() ? media->snapshot()->title : QString(); };
-    // Written well before it is read: later polls trust its stamp and do not read it again.
-    writeBrowserRecord(true);
-    backdateBrowserRecord();
-    poll(2.0);
-    QCOMPARE(title(), QStringLiteral("Browser Video"));
-    m_platform->clock.advance(12.0);
-    QVERIFY(!media->readingBrowserRecord());
-    QCOMPARE(title(), QStringLiteral("Browser Video"));
-    m_platform->clock.advance(2.0); // 16 s old
-    QCOMPARE(media->snapshot(), std::nullopt);
+    // Past the artwork's wait for a steady track, only the record's expiry is left.
+    m_platform->clock.advance(1.0);
+    QCOMPARE(m_platform->clock.activeTimerCount(), 1);
 
-    // Rewritten to the same size with the same time stamp put back: still a change.
-    writeBrowserRecord(true, BrowserPid, QStringLiteral("Browser Audio"));
-    backdateBrowserRecord();
-    poll(2.0);
-    QCOMPARE(title(), QStringLiteral("Browser Audio"));
+    // The browser stops refreshing its record: it drops out at 15 s old.
+    m_platform->clock.advance(13.999);
+    QVERIFY(media->snapshot().has_value());
+    m_platform->clock.advance(0.001);
+    QCOMPARE(media->snapshot(), std::nullopt);
+    QCOMPARE(m_platform->clock.activeTimerCount(), 0);
 }
 
 void UniversalMediaTest::commandsForTheBrowserGoOverTheBus()
@@ -457,8 +373,16 @@ void UniversalMediaTest::commandsForTheBrowserGoOverTheBus()
 void UniversalMediaTest::secondStartAddsNothing()
 {
     auto media = makeMedia(m_emptyResources.path());
+    media->setOnlineArtworkEnabled(false);
     media->start();
     media->start();
+    QTRY_VERIFY(!media->readingBrowserRecord());
+    QCOMPARE(m_platform->clock.activeTimerCount(), 0);
+    // One record, one expiry.
+    writeBrowserRecord(true);
+    QTRY_VERIFY_WITH_TIMEOUT(media->snapshot().has_value(), SlowProcessTimeout);
+    QTRY_VERIFY(!media->readingBrowserRecord());
+    m_platform->clock.advance(1.0); // past the artwork's wait for a steady track
     QCOMPARE(m_platform->clock.activeTimerCount(), 1);
     media->stop();
     QCOMPARE(m_platform->clock.activeTimerCount(), 0);
