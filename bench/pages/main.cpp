@@ -46,6 +46,8 @@ namespace {
 
 // No stretch of the main thread may hold a frame back: half of a 60 Hz frame.
 constexpr double FrameGoalMs = 8;
+// One frame of a 60 Hz display.
+constexpr int FrameWindowMs = 16;
 // Whether every figure so far met its goal.
 bool everyGoalMet = true;
 constexpr int Entries = 1000;
@@ -207,7 +209,7 @@ void measurePinMove(QTextStream &out)
         // The CPU spent in each 16 ms window is the work of the frame drawn in it.
         frames.append(timed([&] {
             QEventLoop window;
-            QTimer::singleShot(int(FrameGoalMs), &window, &QEventLoop::quit);
+            QTimer::singleShot(FrameWindowMs, &window, &QEventLoop::quit);
             window.exec();
         }));
     }
