@@ -8,13 +8,13 @@
 //   setExpanded(true) to the card's first frame (goal: 90th percentile <= 50 ms);
 //   resident memory after visiting every page (goal <= 70 MB);
 //   Music page with a test player playing, Vinyl, glow moving: the app's CPU over 30 s (goal
-//   <= 8 % of one core) and what it repaints a second: the visual at 30 frames a second, the
+//   <= 6 % of one core) and what it repaints a second: the visual at 30 frames a second, the
 //   glow, the progress once a second, never the whole card 30 times a second; paused, only the
 //   glow moves;
 //   the theme gallery with its ten previews, from the change of page to its first frame (goal:
 //   <= 30 ms the first time, <= 5 ms again);
 //   the Bar page shown with 51 controls of three other applications to discover: the main
-//   thread's longest stretch away from its event loop (goal <= 16 ms).
+//   thread's longest stretch away from its event loop (goal <= 8 ms).
 // Run inside the test session (make bench).
 
 #include "CardBench.h"
@@ -208,7 +208,7 @@ bool musicPage(CardBench &bench, double seconds)
     const Window playingWindow = bench.measure(seconds);
     const Repaints playing = repaints(playingWindow);
     const double partBudget = VisualArea + ProgressArea;
-    line(QStringLiteral("music page playing, Vinyl, glow moving: app cpu %1 % of one core over %2 s (goal <= 8 %); "
+    line(QStringLiteral("music page playing, Vinyl, glow moving: app cpu %1 % of one core over %2 s (goal <= 6 %); "
                         "whole card %3 times/s (goal: the glow's 24 at most, never 30); other repaints %4/s "
                         "(goal <= 31: the visual's 30 and the progress once), largest %5 px (goal <= the visual "
                         "and the progress, %6 px); %7 Mpx repainted a second")
@@ -231,7 +231,7 @@ bool musicPage(CardBench &bench, double seconds)
              .arg(paused.whole, 0, 'f', 1)
              .arg(pausedWindow.cpuPercent, 0, 'f', 2));
     player.quit();
-    return playingWindow.cpuPercent <= 8 && playing.whole <= GlowRate && playing.parts <= 31.5
+    return playingWindow.cpuPercent <= 6 && playing.whole <= GlowRate && playing.parts <= 31.5
         && playing.largestPart <= partBudget && paused.parts == 0 && paused.whole <= GlowRate;
 }
 
@@ -282,10 +282,10 @@ bool barPageDiscovering(CardBench &bench)
         return false;
     }
     line(QStringLiteral("bar page shown, 51 controls discovered and drawn: longest main-thread stretch %1 ms "
-                        "(goal <= 16 ms), %2 stretches over 4 ms")
+                        "(goal <= 8 ms), %2 stretches over 4 ms")
              .arg(window->longestBusyMs(), 0, 'f', 1)
              .arg(window->busyMs.size()));
-    return window->longestBusyMs() <= 16;
+    return window->longestBusyMs() <= 8;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The projects page with 1,000 projects and the shelf page with 1,000 files, in a card as the
 // app builds it: how long showing the page takes (building it the first time, and showing it
 // again), how long one scroll step takes, and one frame of a pinned row gliding to the top;
-// each against the 16 ms of one 60 Hz frame. Also: dropping 10,000 files on the notch.
+// each against 8 ms, half of one 60 Hz frame. Also: dropping 10,000 files on the notch. Exits 1
+// when a figure misses its goal.
 //
 // Every figure covers the work and the repaint it causes, as the event loop does it (the
 // dirty part of the card, with the glass beneath it). Motion is reduced, so a page appears
@@ -43,7 +44,12 @@ using Tavelin::Testing::FakePlatform;
 
 namespace {
 
-constexpr double FrameGoalMs = 16;
+// No stretch of the main thread may hold a frame back: half of a 60 Hz frame.
+constexpr double FrameGoalMs = 8;
+// One frame of a 60 Hz display.
+constexpr int FrameWindowMs = 16;
+// Whether every figure so far met its goal.
+bool everyGoalMet = true;
 constexpr int Entries = 1000;
 constexpr int ShowRuns = 15;
 constexpr int ScrollSteps = 200;
@@ -75,6 +81,7 @@ QString report(QList<Sample> samples)
         cpus.append(sample.cpu);
     }
     const double worstCpu = *std::max_element(cpus.cbegin(), cpus.cend());
+    everyGoalMet = everyGoalMet && worstCpu <= FrameGoalMs;
     return QStringLiteral("cpu median %1 ms, worst %2 ms (goal at most %3 ms: %4); wall median %5 ms, worst %6 ms")
         .arg(median(cpus), 0, 'f', 2)
         .arg(worstCpu, 0, 'f', 2)
@@ -202,7 +209,7 @@ void measurePinMove(QTextStream &out)
         // The CPU spent in each 16 ms window is the work of the frame drawn in it.
         frames.append(timed([&] {
             QEventLoop window;
-            QTimer::singleShot(int(FrameGoalMs), &window, &QEventLoop::quit);
+            QTimer::singleShot(FrameWindowMs, &window, &QEventLoop::quit);
             window.exec();
         }));
     }
@@ -240,5 +247,6 @@ int main(int argc, char *argv[])
     measurePinMove(out);
     measureDrop(out);
     out << "load average at the end " << loadAverage() << '\n';
-    return 0;
+    out << (everyGoalMet ? "pages: every goal met\n" : "pages: a goal is not met\n");
+    return everyGoalMet ? 0 : 1;
 }

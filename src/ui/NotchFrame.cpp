@@ -3,6 +3,7 @@
 #include "notch/NotchGeometry.h"
 #include "notch/NotchShape.h"
 #include "ui/kit/BlurLayer.h"
+#include "ui/kit/RepaintedArea.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -135,8 +136,11 @@ void paintNotch(QPainter &painter, const NotchFrame &frame, NotchLayers *layers)
         return;
     const QPainterPath outline = frame.cardPath();
 
+    // A repaint well inside the card (an animated control) reaches neither the shadow around it
+    // nor its border.
+    const bool interior = RepaintedArea::inside(painter, outline, 2);
     const double shadowStrength = frame.expanded ? std::clamp(frame.expansion, 0.0, 1.0) : 0.0;
-    if (shadowStrength > 0)
+    if (shadowStrength > 0 && !interior)
         paintShadow(painter, outline, shadowStrength, kept.shadow);
 
     if (frame.expanded && frame.glass)
@@ -157,7 +161,7 @@ void paintNotch(QPainter &painter, const NotchFrame &frame, NotchLayers *layers)
         border = frame.theme.primary;
     else if (frame.expanded && frame.dark)
         border = QColor::fromRgbF(1, 1, 1, 0.1);
-    if (border.alpha() > 0) {
+    if (border.alpha() > 0 && !interior) {
         QPen pen(border, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
         painter.strokePath(outline, pen);

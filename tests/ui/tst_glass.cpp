@@ -7,6 +7,7 @@
 #include "FakeClock.h"
 
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTest>
 
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void viewAnimatesOnlyWhileAnimatedAndShown();
     void glowFramesAreCloserThanOneColourLevel();
     void repaintsWithinOneGlowFrameReuseItsPicture();
+    void repaintOfAPartGivesTheSamePixels_data();
+    void repaintOfAPartGivesTheSamePixels();
 };
 
 void TestGlass::glowPlacement_data()
@@ -259,6 +262,49 @@ void TestGlass::repaintsWithinOneGlowFrameReuseItsPicture()
     tinted.tint = 0.6;
     tinted.paint(painter, QRectF(QPointF(0, 0), card), frameStart + GlassSurface::GlowFrameInterval, kept);
     QVERIFY(kept.body.cacheKey() != next);
+}
+
+void TestGlass::repaintOfAPartGivesTheSamePixels_data()
+{
+    QTest::addColumn<QRect>("part");
+    QTest::addColumn<double>("ratio");
+    // Deep inside (a turning record), along the top edge, across a rounded corner.
+    QTest::newRow("inside") << QRect(200, 150, 180, 180) << 1.0;
+    QTest::newRow("inside, 2x") << QRect(200, 150, 180, 180) << 2.0;
+    QTest::newRow("top edge") << QRect(250, 0, 100, 40) << 1.0;
+    QTest::newRow("corner, 2x") << QRect(560, 350, 60, 60) << 2.0;
+}
+
+void TestGlass::repaintOfAPartGivesTheSamePixels()
+{
+    QFETCH(QRect, part);
+    QFETCH(double, ratio);
+    const GlassSurface surface{NotchTheme::lookup(QStringLiteral("aurora")), true, 0.3, true, false};
+    const double wallTime = 800000000.0;
+    const QImage whole = render(surface, wallTime, card, ratio);
+
+    // A widget's repaint of a part: the engine clips the pass to it, as Qt does for a widget.
+    QImage image(whole.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    const QRect device(QPoint(int(part.x() * ratio), int(part.y() * ratio)), part.size() * ratio);
+    image.paintEngine()->setSystemClip(QRegion(device));
+    {
+        QPainter painter(&image);
+        GlassLayers kept;
+        surface.paint(painter, QRectF(QPointF(0, 0), card), wallTime, kept);
+    }
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb expected = device.contains(x, y) ? whole.pixel(x, y) : qRgba(0, 0, 0, 0);
+            if (image.pixel(x, y) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixel(x, y), 8, 16)
+                                     .arg(expected, 8, 16)));
+        }
+    }
 }
 
 TAVELIN_TEST_MAIN(TestGlass)

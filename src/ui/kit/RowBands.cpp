@@ -1,5 +1,7 @@
 #include "ui/kit/RowBands.h"
 
+#include "ui/kit/RepaintedArea.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +10,14 @@ namespace Tavelin::RowBands {
 void fill(QPainter &painter, const QRectF &bounds, const std::function<void(QPainter &)> &fill)
 {
     const QTransform toDevice = painter.deviceTransform();
-    const QRectF device = toDevice.mapRect(bounds);
+    QRectF device = toDevice.mapRect(bounds);
     const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
+    // Only the bands the pass repaints: a small repaint of a large fill costs a few bands.
+    if (const std::optional<QRectF> repainted = RepaintedArea::deviceBounds(painter); upright && repainted) {
+        device = device.intersected(repainted->adjusted(-1, -1, 1, 1));
+        if (device.isEmpty())
+            return;
+    }
     if (!upright || !device.isValid() || device.height() <= Rows || device.height() > 1e6) {
         painter.save();
         fill(painter);

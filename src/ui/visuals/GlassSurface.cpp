@@ -4,6 +4,7 @@
 #include "ui/kit/BlurLayer.h"
 #include "ui/kit/CardStyle.h"
 #include "ui/kit/Gradients.h"
+#include "ui/kit/RepaintedArea.h"
 #include "ui/kit/RowBands.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/AmbientGlow.h"
@@ -20,6 +21,9 @@ namespace {
 // The glow is two smooth radial gradients: a few pixels per ten points hold all of it, and
 // scaling that up is indistinguishable from drawing it at full resolution.
 constexpr double glowPixelsPerPoint = 0.25;
+
+// How far inside the outline the rim's anti-aliased stroke may reach, with a pixel to spare.
+constexpr double RimReach = 2;
 
 bool drawable(const QSizeF &size)
 {
@@ -76,8 +80,10 @@ void GlassSurface::paint(QPainter &painter, const QRectF &rect, double wallTime,
                                .arg(size.width())
                                .arg(size.height())
                                .arg(theme.primary.name(QColor::HexArgb), theme.secondary.name(QColor::HexArgb));
-    kept.rim.draw(painter, QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1), rimKey,
-                  [&](QPainter &layer) { paintRim(layer, size); });
+    // The rim lies along the outline: a repaint well inside the card does not reach it.
+    if (!RepaintedArea::inside(painter, outline(size), RimReach))
+        kept.rim.draw(painter, QRectF(QPointF(0, 0), size).adjusted(-1, -1, 1, 1), rimKey,
+                      [&](QPainter &layer) { paintRim(layer, size); });
     painter.restore();
 }
 
@@ -140,7 +146,14 @@ void GlassSurface::paintBody(QPainter &painter, const QPainterPath &shape, const
     brush.setTransform(toPixels.inverted());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    RowBands::fill(painter, shape.boundingRect(), [&](QPainter &band) { band.fillPath(shape, brush); });
+    // A repaint inside the outline (a turning record, a ticking ring) is a plain rectangle of
+    // the body: no need to trace the whole outline for it.
+    const std::optional<QRectF> repainted = RepaintedArea::bounds(painter);
+    if (repainted && shape.contains(*repainted)) {
+        RowBands::fill(painter, *repainted, [&](QPainter &band) { band.fillRect(*repainted, brush); });
+    } else {
+        RowBands::fill(painter, shape.boundingRect(), [&](QPainter &band) { band.fillPath(shape, brush); });
+    }
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/visuals/PlaybackTimeline.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPainter>
 
@@ -21,10 +22,13 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         if (!m_visual)
             return;
+        const int overflow = int(MusicVisual::Overflow);
+        if (!QRect(QPoint(overflow, overflow), m_visual->size()).contains(event->region().boundingRect()))
+            m_visual->m_framesSinceMargins = 0;
         QPainter painter(this);
         painter.translate(MusicVisual::Overflow, MusicVisual::Overflow);
         m_visual->frame().paint(painter, m_visual->m_layers);
@@ -110,9 +114,10 @@ void MusicVisual::redraw()
 void MusicVisual::redrawFrame()
 {
     // What turns and sways lies inside the square; past it only the glow breathes, less than a
-    // colour level from one frame to the next, so the margins follow at a quarter of the rate.
-    constexpr int MarginEvery = 4;
-    if (!m_canvas || ++m_frames % MarginEvery == 0) {
+    // colour level from one frame to the next, so the margins follow at a fifth of the rate,
+    // and not at all while something else repaints them as often (the card's own glow).
+    constexpr int MarginEvery = 5;
+    if (!m_canvas || ++m_framesSinceMargins >= MarginEvery) {
         redraw();
         return;
     }

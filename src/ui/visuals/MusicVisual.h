@@ -64,7 +64,8 @@ private:
     QColor m_accent = Qt::white;
     MusicVisualLayers m_layers;
     QPointer<QWidget> m_canvas;
-    int m_frames = 0;
+    // Frames since the canvas margins were last painted, by this visual or by a repaint of the card.
+    int m_framesSinceMargins = 0;
 };
 
 } // namespace Tavelin
