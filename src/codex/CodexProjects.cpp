@@ -32,8 +32,25 @@ CodexProjects::CodexProjects(const PlatformContext &platform, QObject *parent)
     , m_stopping(std::make_shared<std::atomic<bool>>(false))
     , m_reader(new DetachedWorker(this))
 {
-    if (m_platform.preferences)
-        m_pinned = m_platform.preferences->stringList(PinnedKey).value_or(QStringList());
+    if (!m_platform.preferences)
+        return;
+    m_pinned = storedPins();
+    // Pins made by another program (tavelinctl, a second card) show at once, and a pin made
+    // here is added to them rather than replacing them.
+    connect(m_platform.preferences, &Preferences::valueChanged, this, [this](const QString &key) {
+        if (key != PinnedKey)
+            return;
+        const QStringList stored = storedPins();
+        if (m_pinned == stored)
+            return;
+        m_pinned = stored;
+        Q_EMIT pinnedChanged();
+    });
+}
+
+QStringList CodexProjects::storedPins() const
+{
+    return m_platform.preferences->stringList(PinnedKey).value_or(QStringList());
 }
 
 CodexProjects::~CodexProjects()
@@ -133,6 +150,9 @@ void CodexProjects::updateRefreshing()
 
 void CodexProjects::toggle(const CodexProject &project)
 {
+    // The pins on disk may have changed since they were last read: toggle this one in those.
+    if (m_platform.preferences)
+        m_platform.preferences->reload();
     QStringList pins = m_pinned;
     if (pins.contains(project.id))
         pins.removeAll(project.id);

@@ -75,6 +75,7 @@ private:
     const CodexProject *find(const QString &id) const;
     void setProjects(const QList<CodexProject> &projects);
     void setError(const std::optional<QString> &error);
+    QStringList storedPins() const;
 
     PlatformContext m_platform;
     QList<CodexProject> m_projects;

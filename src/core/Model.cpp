@@ -58,8 +58,8 @@ void Model::loadPreferences()
         m_platform.preferences->stringList(PreferenceKeys::EnabledModules).value_or(ModuleDefinition::allIds());
 }
 
-// Another program (tavelinctl, an editor) changed the file: the card shows what it stored.
-// Modules are left alone: switching one starts or stops its service, which is the card's job.
+// Another program (tavelinctl, an editor) changed the file, or this model stored a value: the
+// card shows what is stored.
 void Model::followStoredPreference(const QString &key)
 {
     const auto follow = [this](auto &field, const auto &stored, void (Model::*changed)()) {
@@ -81,6 +81,8 @@ void Model::followStoredPreference(const QString &key)
         follow(m_musicStyle, prefs.string(key).value_or(QStringLiteral("Vinyl")), &Model::musicStyleChanged);
     else if (key == PreferenceKeys::FollowActivity)
         follow(m_followActivity, prefs.boolean(key).value_or(true), &Model::followActivityChanged);
+    else if (key == PreferenceKeys::EnabledModules)
+        applyModules(prefs.stringList(key).value_or(ModuleDefinition::allIds()));
 }
 
 bool Model::reduceMotion() const
@@ -161,16 +163,46 @@ void Model::selectPage(const QString &page, const Transition &transition)
 
 void Model::setModule(const QString &id, bool enabled)
 {
+    // The list on disk may have changed since it was last read: switch this one module in
+    // that list, never write back a stale one.
+    m_platform.preferences->reload();
     if (isEnabled(id) == enabled)
         return;
 
+    QStringList modules = m_enabledModules;
     if (enabled)
-        m_enabledModules.append(id);
+        modules.append(id);
     else
-        m_enabledModules.removeAll(id);
-    m_platform.preferences->setStringList(PreferenceKeys::EnabledModules, m_enabledModules);
+        modules.removeAll(id);
+    // Storing announces the key, and following it applies the list (applyModules).
+    m_platform.preferences->setStringList(PreferenceKeys::EnabledModules, modules);
+}
+
+void Model::applyModules(const QStringList &modules)
+{
+    if (modules == m_enabledModules)
+        return;
+    const QStringList before = m_enabledModules;
+    m_enabledModules = modules;
     Q_EMIT enabledModulesChanged();
 
+    bool selectedGone = false;
+    for (const ModuleDefinition &module : ModuleDefinition::all()) {
+        const bool enabled = modules.contains(module.id);
+        if (before.contains(module.id) == enabled)
+            continue;
+        applyModuleSwitch(module.id, enabled);
+        selectedGone = selectedGone || (!enabled && m_selected == module.id);
+    }
+    if (selectedGone) {
+        m_manualSelection = false;
+        selectPage(m_enabledModules.isEmpty() ? Pages::Home : m_enabledModules.first(), Transition::none());
+    }
+    updateContext();
+}
+
+void Model::applyModuleSwitch(const QString &id, bool enabled)
+{
     if (id == Pages::Music) {
         if (enabled) {
             m_media->start();
@@ -188,12 +220,6 @@ void Model::setModule(const QString &id, bool enabled)
         if (enabled)
             m_codex->refresh();
     }
-
-    if (!enabled && m_selected == id) {
-        m_manualSelection = false;
-        selectPage(m_enabledModules.isEmpty() ? Pages::Home : m_enabledModules.first(), Transition::none());
-    }
-    updateContext();
 }
 
 QString Model::automaticPage() const

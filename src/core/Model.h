@@ -147,6 +147,9 @@ Q_SIGNALS:
 private:
     void loadPreferences();
     void followStoredPreference(const QString &key);
+    // Takes a list of enabled modules, starting and stopping what each switched module needs.
+    void applyModules(const QStringList &modules);
+    void applyModuleSwitch(const QString &id, bool enabled);
     void tick();
     void runTicker();
     int secondsLeft() const;

@@ -1,6 +1,7 @@
 #include "platform/Preferences.h"
 
 #include "platform/BoundedFile.h"
+#include "platform/WriterLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,13 @@ std::optional<QStringList> Preferences::stringList(const QString &key) const
 
 bool Preferences::setValue(const QString &key, const QJsonValue &value)
 {
-    const bool written = write(key, value);
+    QStringList changedElsewhere;
+    const bool written = write(key, value, changedElsewhere);
+    // Announced once the file is written and its lock let go: a receiver may write again.
+    for (const QString &other : std::as_const(changedElsewhere)) {
+        if (other != key)
+            Q_EMIT valueChanged(other);
+    }
     Q_EMIT valueChanged(key);
     return written;
 }
@@ -133,13 +140,20 @@ void Preferences::reload()
     const QJsonObject previous = m_document.values();
     m_document = std::move(current.document);
     m_unreadable = false;
-    const QJsonObject now = m_document.values();
-    QStringList keys = previous.keys() + now.keys();
+    for (const QString &key : changedKeys(previous, m_document.values()))
+        Q_EMIT valueChanged(key);
+}
+
+QStringList Preferences::changedKeys(const QJsonObject &before, const QJsonObject &after)
+{
+    QStringList keys = before.keys() + after.keys();
     keys.removeDuplicates();
-    for (const QString &key : keys) {
-        if (previous.value(key) != now.value(key))
-            Q_EMIT valueChanged(key);
+    QStringList changed;
+    for (const QString &key : std::as_const(keys)) {
+        if (before.value(key) != after.value(key))
+            changed.append(key);
     }
+    return changed;
 }
 
 QString Preferences::unreadableCopyPath() const
@@ -167,18 +181,21 @@ bool Preferences::moveUnreadableAside()
     return true;
 }
 
-bool Preferences::write(const QString &key, const QJsonValue &value)
+bool Preferences::write(const QString &key, const QJsonValue &value, QStringList &changedElsewhere)
 {
-    // Another writer (tavelinctl, a second instance) may have changed other keys since we
-    // loaded: only this key is ours to replace in what is on disk now.
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Another writer (tavelinctl, the app, an editor's helper) may change other keys at the
+    // same time: writers take turns, and each replaces only its own key in what is on disk.
+    const WriterLock lock(WriterLock::pathFor(m_path));
     const Loaded current = load(m_path);
-    if (current.state == FileState::Readable)
+    if (current.state == FileState::Readable) {
+        changedElsewhere = changedKeys(m_document.values(), current.document.values());
         m_document = current.document;
+    }
     m_document.insert(key, value);
     if (current.state == FileState::Unreadable && !moveUnreadableAside())
         return false;
 
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -13,8 +13,9 @@
 namespace Tavelin {
 
 // The typed preferences file: a JSON object that keeps strings, numbers, booleans and
-// string arrays apart. Every assignment is written through atomically. Keys this version
-// does not know are kept, and a file that cannot be parsed is moved aside before the first
+// string arrays apart. Every assignment is written through atomically, merged into what is on
+// disk under a lock that every writer takes (WriterLock). Keys this version does not know are
+// kept, and a file that cannot be parsed is moved aside before the first
 // write rather than overwritten.
 class Preferences : public QObject
 {
@@ -49,7 +50,9 @@ public:
     bool setStringList(const QString &key, const QStringList &value);
 
     // Reads the file again after another program changed it, and announces each key whose
-    // value changed. A file that cannot be read now changes nothing.
+    // value changed. A file that cannot be read now changes nothing. Call it before deriving
+    // a value to store from one read earlier (a list with one entry more), so the value
+    // stored is not derived from a stale one.
     void reload();
 
 Q_SIGNALS:
@@ -66,7 +69,9 @@ private:
     static Loaded load(const QString &path);
     QString freeAsidePath() const;
     bool moveUnreadableAside();
-    bool write(const QString &key, const QJsonValue &value);
+    // changedElsewhere: the keys another writer changed since this object last read the file.
+    bool write(const QString &key, const QJsonValue &value, QStringList &changedElsewhere);
+    static QStringList changedKeys(const QJsonObject &before, const QJsonObject &after);
 
     QString m_path;
     PreferenceDocument m_document;

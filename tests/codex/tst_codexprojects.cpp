@@ -3,6 +3,7 @@
 #include "FakePlatform.h"
 #include "TestMain.h"
 #include "codex/CodexProjects.h"
+#include "platform/Preferences.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void destroyingDuringAReadIsSafe();
     void pinsKeepTheirOrderAcrossRestarts();
     void vanishedPinStaysPinned();
+    void pinsFollowAnotherProgram();
     void openUsesTheRefreshedThread();
     void openSendsHostileIdsAsOneSegment();
     void openFailures_data();
@@ -237,6 +239,29 @@ void TestCodexProjects::vanishedPinStaysPinned()
 
     codex.toggle(withId("gone"));
     QCOMPARE(codex.pinned(), QStringList{QStringLiteral("alpha")});
+}
+
+void TestCodexProjects::pinsFollowAnotherProgram()
+{
+    writeDatabase();
+    CodexProjects codex(m_platform->context());
+    QSignalSpy changed(&codex, &CodexProjects::pinnedChanged);
+    Preferences elsewhere(m_platform->preferencesPath());
+
+    // Pins stored by another program show once the file is read again (the watcher does it).
+    elsewhere.setStringList(QStringLiteral("pinnedCodexProjects"), {QStringLiteral("alpha")});
+    m_platform->preferences->reload();
+    QCOMPARE(codex.pinned(), QStringList{QStringLiteral("alpha")});
+    QCOMPARE(changed.count(), 1);
+
+    // Pinning here before the watcher has seen the next change adds to it, never replaces it.
+    elsewhere.setStringList(QStringLiteral("pinnedCodexProjects"), {QStringLiteral("alpha"), QStringLiteral("gamma")});
+    QVERIFY(refreshNow(codex));
+    codex.toggle(withId("beta"));
+    const QStringList expected{QStringLiteral("alpha"), QStringLiteral("gamma"), QStringLiteral("beta")};
+    QCOMPARE(codex.pinned(), expected);
+    elsewhere.reload();
+    QCOMPARE(elsewhere.stringList(QStringLiteral("pinnedCodexProjects")), expected);
 }
 
 void TestCodexProjects::openUsesTheRefreshedThread()

@@ -4,6 +4,7 @@
 #include "core/Model.h"
 #include "media/UniversalMedia.h"
 #include "overflow/MenuOverflow.h"
+#include "platform/Preferences.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -297,9 +298,38 @@ private Q_SLOTS:
         QCOMPARE(themes.count(), 1);
         QCOMPARE(model.glassTint(), 0.7);
         QCOMPARE(styles.count(), 0);
-        // Switching modules starts and stops services: only the card does that.
-        QCOMPARE(model.enabledModules(), ModuleDefinition::allIds());
-        QCOMPARE(modules.count(), 0);
+        // Modules too, with what switching them does: the music page gave way to Focus.
+        QCOMPARE(model.enabledModules(), QStringList{QStringLiteral("Focus")});
+        QCOMPARE(modules.count(), 1);
+        QCOMPARE(model.selected(), QStringLiteral("Focus"));
+    }
+
+    void theModuleSwitchKeepsAnotherProgramsModules()
+    {
+        FakePlatform platform;
+        Model model(platform.context());
+        const auto stored = [&] {
+            Preferences file(platform.preferencesPath());
+            return file.stringList(QStringLiteral("enabledModules")).value_or(QStringList{QStringLiteral("(none)")});
+        };
+        // Another program stores its list; the card's switch is used before the file watcher
+        // has told the model.
+        Preferences elsewhere(platform.preferencesPath());
+        elsewhere.setStringList(QStringLiteral("enabledModules"), {QStringLiteral("Music"), QStringLiteral("Focus")});
+        model.setModule(QStringLiteral("Shelf"), false); // already off in the file: nothing to write
+        QCOMPARE(stored(), (QStringList{QStringLiteral("Music"), QStringLiteral("Focus")}));
+        QCOMPARE(model.enabledModules(), (QStringList{QStringLiteral("Music"), QStringLiteral("Focus")}));
+
+        elsewhere.setStringList(QStringLiteral("enabledModules"), {QStringLiteral("Focus")});
+        model.setModule(QStringLiteral("Bar"), true);
+        QCOMPARE(stored(), (QStringList{QStringLiteral("Focus"), QStringLiteral("Bar")}));
+        QCOMPARE(model.enabledModules(), (QStringList{QStringLiteral("Focus"), QStringLiteral("Bar")}));
+
+        // Storing any other preference also brings the model up to date with the file.
+        elsewhere.setStringList(QStringLiteral("enabledModules"), {QStringLiteral("Shelf")});
+        model.setThemeID(QStringLiteral("rose"));
+        QCOMPARE(model.enabledModules(), QStringList{QStringLiteral("Shelf")});
+        QCOMPARE(stored(), QStringList{QStringLiteral("Shelf")});
     }
 
     void storedValuesOfTheWrongTypeFallBack()

@@ -10,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +48,17 @@ private:
         if (!process.waitForFinished(10000))
             return {};
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    std::unique_ptr<QProcess> startSet(const QString &key, const QString &value)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        process->setProcessEnvironment(environment);
+        process->start(qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/bin/tavelinctl"),
+                       {QStringLiteral("prefs"), QStringLiteral("set"), key, value});
+        return process;
     }
 
     QByteArray fileBytes() const
@@ -160,6 +177,70 @@ private Q_SLOTS:
         const QFileInfo aside(preferencesPath() + QStringLiteral(".unreadable"));
         QVERIFY(kind == QLatin1String("fifo") ? !aside.isFile() && aside.exists() : aside.isSymLink());
         QFile::remove(aside.filePath());
+    }
+
+    void concurrentWritersOfDifferentKeysLoseNothing()
+    {
+        // Ten programs store ten keys at the same moment, round after round: each round's ten
+        // values must all be in the file afterwards.
+        constexpr int Rounds = 20;
+        for (int round = 0; round < Rounds; ++round) {
+            const QString word = QStringLiteral("r%1").arg(round);
+            const QString number = QString::number(round + 0.5);
+            const QString flag = round % 2 ? QStringLiteral("true") : QStringLiteral("false");
+            const QList<std::pair<QString, QString>> writes{
+                {QStringLiteral("theme"), word},
+                {QStringLiteral("themeID"), word},
+                {QStringLiteral("musicStyle"), word},
+                {QStringLiteral("glassTint"), number},
+                {QStringLiteral("cameraWidth"), number},
+                {QStringLiteral("ambientMotion"), flag},
+                {QStringLiteral("followActivity"), flag},
+                {QStringLiteral("enabledModules"), word},
+                {QStringLiteral("pinnedCodexProjects"), word},
+                {QStringLiteral("toggleShortcut"), QStringLiteral("Ctrl+Alt+") + QChar(u'A' + round)},
+            };
+            std::vector<std::unique_ptr<QProcess>> writers;
+            for (const auto &[key, value] : writes)
+                writers.push_back(startSet(key, value));
+            for (const auto &writer : writers) {
+                QVERIFY(writer->waitForFinished(20000));
+                QCOMPARE(writer->exitCode(), 0);
+            }
+            const QJsonObject stored = QJsonDocument::fromJson(fileBytes()).object();
+            for (const auto &[key, value] : writes) {
+                const QJsonValue expected = key == QLatin1String("glassTint") || key == QLatin1String("cameraWidth")
+                    ? QJsonValue(round + 0.5)
+                    : key == QLatin1String("ambientMotion") || key == QLatin1String("followActivity")
+                    ? QJsonValue(round % 2 == 1)
+                    : key == QLatin1String("enabledModules") || key == QLatin1String("pinnedCodexProjects")
+                    ? QJsonValue(QJsonArray{word})
+                    : QJsonValue(value);
+                QVERIFY2(stored.value(key) == expected, qPrintable(QStringLiteral("round %1 lost %2").arg(round).arg(key)));
+            }
+        }
+    }
+
+    void aLockLeftBehindOrHeldForeverDoesNotStopAWrite()
+    {
+        QDir().mkpath(QFileInfo(preferencesPath()).absolutePath());
+        const QByteArray lockPath = QFile::encodeName(preferencesPath() + QStringLiteral(".lock"));
+        // Left behind by a writer that died: the file alone holds nothing.
+        QFile leftBehind(QString::fromLocal8Bit(lockPath));
+        QVERIFY(leftBehind.open(QIODevice::WriteOnly));
+        leftBehind.close();
+        QCOMPARE(run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("themeID"), QStringLiteral("rose")}).exitCode, 0);
+
+        // Held by a program that never lets go: the write still happens, after a short wait.
+        const int holder = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        const Result held = run({QStringLiteral("prefs"), QStringLiteral("set"), QStringLiteral("glassTint"), QStringLiteral("0.7")});
+        ::close(holder);
+        QCOMPARE(held.exitCode, 0);
+        const QJsonObject stored = QJsonDocument::fromJson(fileBytes()).object();
+        QCOMPARE(stored.value(QStringLiteral("themeID")).toString(), QStringLiteral("rose"));
+        QCOMPARE(stored.value(QStringLiteral("glassTint")).toDouble(), 0.7);
     }
 
     void listsTheThemes()
