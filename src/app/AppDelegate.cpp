@@ -7,6 +7,7 @@
 #include "core/PreferenceCatalog.h"
 #include "media/UniversalMedia.h"
 #include "notch/NotchGeometry.h"
+#include "notch/NotchPlacement.h"
 #include "notch/NotchPointerController.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Clock.h"
@@ -61,12 +62,12 @@ void AppDelegate::applicationDidFinishLaunching()
         m_model->media()->start();
     m_model->updateContext();
 
-    QPointer<AppDelegate> self(this);
-    m_model->resize = [self](bool expanded) {
-        if (self)
-            self->position(expanded);
-    };
-    position(false);
+    m_placement = new NotchPlacement(m_model, m_platform.screens(), m_platform.context().preferences, this);
+    // Where the window system gives the whole window clicks, the open window leaves no margin.
+    if (!m_surface->inputRegionHonoured())
+        m_placement->setExpandedPanelSize(NotchGeometry::CardSize);
+    connect(m_placement, &NotchPlacement::frameChanged, this, &AppDelegate::applyPlacement);
+    applyPlacement();
     m_panel->show();
     m_panel->raise();
 
@@ -75,7 +76,6 @@ void AppDelegate::applicationDidFinishLaunching()
 
     subscribeToLayoutChanges();
     createStatusItem();
-    connect(m_platform.screens(), &Screens::screensChanged, this, [this] { position(m_model->expanded()); });
 }
 
 void AppDelegate::applicationWillTerminate()
@@ -144,7 +144,7 @@ void AppDelegate::subscribeToLayoutChanges()
 
 void AppDelegate::positionLater()
 {
-    QTimer::singleShot(0, this, [this] { position(m_model->expanded()); });
+    QTimer::singleShot(0, this, [this] { m_placement->update(); });
 }
 
 void AppDelegate::createStatusItem()
@@ -206,35 +206,14 @@ void AppDelegate::quit()
     QApplication::quit();
 }
 
-void AppDelegate::position(bool expanded)
+void AppDelegate::applyPlacement()
 {
-    std::optional<ScreenDescription> screen = m_platform.screens()->primaryScreen();
-    if (!screen || !m_panel)
+    if (!m_panel || m_placement->frame().isEmpty())
         return;
-    const double thickness = m_platform.screens()->statusBarThickness();
-    const double cameraWidth = m_platform.context().preferences->number(PreferenceKeys::CameraWidth).value_or(0);
-    *screen = NotchGeometry::withCameraHousing(*screen, cameraWidth, thickness);
-
-    m_model->setNativeCameraWidth(NotchGeometry::cameraGap(*screen));
-    m_model->setCompactHeight(NotchGeometry::barHeight(*screen, thickness));
-
-    MenuOverflow *overflow = m_model->overflow();
-    overflow->expanded = expanded;
-    overflow->leftEdge = NotchGeometry::cardLeftEdge(screen->frame);
-    if (!expanded)
-        overflow->forcedHidden = false;
-    overflow->updateHidden();
-
     // Over a camera housing the bar covers the top panel, where window managers would not let
     // an ordinary window stay.
-    m_surface->setOverPanels(m_model->nativeCameraWidth() > 0);
-    // Where the window system gives the whole window clicks, the open window leaves no margin.
-    const QRectF area = NotchGeometry::placementArea(*screen, m_model->nativeCameraWidth());
-    const QSizeF expandedSize =
-        m_surface->inputRegionHonoured() ? NotchGeometry::ExpandedPanelSize : NotchGeometry::CardSize;
-    const QRectF frame =
-        NotchGeometry::panelFrame(area, expanded, m_model->compactWidth(), m_model->compactHeight(), expandedSize);
-    m_panel->setGeometry(m_platform.screens()->toDesktop(frame));
+    m_surface->setOverPanels(m_placement->overPanels());
+    m_panel->setGeometry(m_platform.screens()->toDesktop(m_placement->frame()));
     m_panel->repaint();
 }
 

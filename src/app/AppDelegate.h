@@ -13,6 +13,7 @@ namespace Tavelin {
 class ArtworkLookup;
 class LinuxPlatform;
 class Model;
+class NotchPlacement;
 class NotchPointerController;
 class NotchView;
 class PanelSurface;
@@ -45,10 +46,8 @@ public:
     void close();
     void toggle();
 
-    // Measures the primary screen and gives the panel its expanded or collapsed frame.
-    void position(bool expanded);
-
     Model *model() const { return m_model; }
+    NotchPlacement *placement() const { return m_placement; }
     NotchPanel *panel() const { return m_panel; }
 
 Q_SIGNALS:
@@ -63,6 +62,7 @@ private:
     void createStatusItem();
     void subscribeToLayoutChanges();
     void positionLater();
+    void applyPlacement();
     void applyTransparency();
     void followExpansion(bool expanded);
 
@@ -73,6 +73,7 @@ private:
     PanelSurface *m_surface = nullptr;
     X11PanelFocus *m_focus = nullptr;
     std::unique_ptr<StatusItem> m_status;
+    NotchPlacement *m_placement = nullptr;
     NotchPointerController *m_pointer = nullptr;
     std::optional<bool> m_hadSnapshot;
     bool m_painted = false;

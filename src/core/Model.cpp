@@ -41,8 +41,8 @@ Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> art
     m_pendingResize = m_platform.clock->createTimer(this);
     m_pendingResize->setSingleShot(true);
     connect(m_pendingResize, &ClockTimer::timeout, this, [this] {
-        if (!m_expanded && resize)
-            resize(false);
+        if (!m_expanded)
+            setPanelExpanded(false);
     });
 }
 
@@ -103,8 +103,7 @@ void Model::setExpanded(bool expanded)
             m_codex->refresh();
         updateContext();
         // The window takes its large frame before the content starts to grow.
-        if (resize)
-            resize(true);
+        setPanelExpanded(true);
     }
 
     const NotchTheme &theme = palette();
@@ -117,6 +116,14 @@ void Model::setExpanded(bool expanded)
         updateContext();
         m_pendingResize->start(CollapseShrinkDelay);
     }
+}
+
+void Model::setPanelExpanded(bool expanded)
+{
+    if (m_panelExpanded == expanded)
+        return;
+    m_panelExpanded = expanded;
+    Q_EMIT panelExpandedChanged(expanded);
 }
 
 void Model::setNativeCameraWidth(double width)

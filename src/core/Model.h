@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +29,7 @@ class Model : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(bool panelExpanded READ panelExpanded NOTIFY panelExpandedChanged)
     Q_PROPERTY(double nativeCameraWidth READ nativeCameraWidth WRITE setNativeCameraWidth NOTIFY geometryChanged)
     Q_PROPERTY(double compactHeight READ compactHeight WRITE setCompactHeight NOTIFY geometryChanged)
     Q_PROPERTY(QString selected READ selected WRITE setSelected NOTIFY selectedChanged)
@@ -124,11 +124,13 @@ public:
     void fileDragEntered();
     void dropFiles(const QList<QUrl> &urls);
 
-    // Asks the window for its expanded (true) or collapsed (false) frame.
-    std::function<void(bool)> resize;
+    // The size the window should have: large just before the card starts to grow, small once
+    // the card has shrunk after a collapse.
+    bool panelExpanded() const { return m_panelExpanded; }
 
 Q_SIGNALS:
     void expandedChanged(bool expanded);
+    void panelExpandedChanged(bool panelExpanded);
     void geometryChanged();
     void selectedChanged();
     void themeChanged();
@@ -156,6 +158,7 @@ private:
     void selectPage(const QString &page, const Transition &transition);
     QString automaticPage() const;
     bool reduceMotion() const;
+    void setPanelExpanded(bool expanded);
 
     PlatformContext m_platform;
     UniversalMedia *m_media = nullptr;
@@ -163,6 +166,7 @@ private:
     MenuOverflow *m_overflow = nullptr;
 
     bool m_expanded = false;
+    bool m_panelExpanded = false;
     double m_nativeCameraWidth = 0;
     double m_compactHeight = 38;
     QString m_selected = Pages::Music;

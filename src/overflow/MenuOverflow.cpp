@@ -220,7 +220,7 @@ void MenuOverflow::shutdown()
 {
     ++m_generation;
     stopMonitor();
-    forcedHidden = false;
+    setForcedHidden(false);
     setHidden(false);
     if (m_divider) {
         m_divider->setLength(DividerLength);
@@ -244,7 +244,7 @@ void MenuOverflow::setEnabled(bool on)
         m_suppressUntil = now() + AutoGracePeriod;
         after(RescanDelay, [this] { refresh(); });
     } else {
-        forcedHidden = false;
+        setForcedHidden(false);
         setHidden(false);
         setDividerLength(DividerLength);
         m_dividerX.reset();
@@ -254,7 +254,7 @@ void MenuOverflow::setEnabled(bool on)
 
 void MenuOverflow::showGroup()
 {
-    forcedHidden = false;
+    setForcedHidden(false);
     m_suppressUntil = now() + ShowGroupPeriod;
     setHidden(false);
     setDividerLength(DividerLength);
@@ -273,20 +273,44 @@ void MenuOverflow::hideGroup()
                          : HidingUnavailable + u'.');
         return;
     }
-    forcedHidden = true;
+    setForcedHidden(true);
     setHidden(true);
     setDividerLength(HidingLength);
     m_suppressUntil = -std::numeric_limits<double>::infinity();
 }
 
+void MenuOverflow::setExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    Q_EMIT expandedChanged();
+}
+
+void MenuOverflow::setLeftEdge(double leftEdge)
+{
+    if (m_leftEdge == leftEdge)
+        return;
+    m_leftEdge = leftEdge;
+    Q_EMIT leftEdgeChanged();
+}
+
+void MenuOverflow::setForcedHidden(bool forced)
+{
+    if (m_forcedHidden == forced)
+        return;
+    m_forcedHidden = forced;
+    Q_EMIT forcedHiddenChanged();
+}
+
 void MenuOverflow::updateHidden()
 {
     bool wanted = false;
-    if (m_enabled && m_trusted && expanded && now() >= m_suppressUntil) {
-        const double panelLeft = leftEdge;
-        const double panelRight = leftEdge + PanelWidth;
+    if (m_enabled && m_trusted && m_expanded && now() >= m_suppressUntil) {
+        const double panelLeft = m_leftEdge;
+        const double panelRight = m_leftEdge + PanelWidth;
         const QList<OverflowItem> grouped = group();
-        wanted = forcedHidden || std::any_of(grouped.cbegin(), grouped.cend(), [&](const OverflowItem &item) {
+        wanted = m_forcedHidden || std::any_of(grouped.cbegin(), grouped.cend(), [&](const OverflowItem &item) {
                      return item.x < panelRight && item.x + item.width > panelLeft;
                  });
     }
@@ -425,7 +449,7 @@ void MenuOverflow::syncPermission()
         ++m_generation;
         setScanning(false);
         setItems({});
-        forcedHidden = false;
+        setForcedHidden(false);
         setHidden(false);
         setDividerLength(DividerLength);
     }

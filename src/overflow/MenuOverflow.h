@@ -30,6 +30,9 @@ class MenuOverflow : public QObject
     Q_PROPERTY(bool trusted READ trusted NOTIFY trustedChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    Q_PROPERTY(double leftEdge READ leftEdge WRITE setLeftEdge NOTIFY leftEdgeChanged)
+    Q_PROPERTY(bool forcedHidden READ forcedHidden WRITE setForcedHidden NOTIFY forcedHiddenChanged)
 
 public:
     // The permission operations, fixed at creation. Empty ones take the platform's.
@@ -81,10 +84,16 @@ public:
     // The discovered controls left of the divider.
     QList<OverflowItem> group() const;
 
-    // Written by the panel placement and the tray page.
-    bool expanded = false;
-    bool forcedHidden = false;
-    double leftEdge = 0;
+    // Where the card lies, from the panel placement: whether it is open and its left edge on
+    // the screen. The group is hidden only for controls under it.
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    double leftEdge() const { return m_leftEdge; }
+    void setLeftEdge(double leftEdge);
+    // The user asked to hide the group while the card is open, whatever lies under it.
+    bool forcedHidden() const { return m_forcedHidden; }
+    void setForcedHidden(bool forced);
+    // Written by the tray page while it is shown.
     bool viewVisible = false;
 
     void prepare();
@@ -123,6 +132,9 @@ Q_SIGNALS:
     void trustedChanged();
     void isScanningChanged();
     void errorChanged();
+    void expandedChanged();
+    void leftEdgeChanged();
+    void forcedHiddenChanged();
 
 private:
     struct MenuBarStrip
@@ -158,6 +170,9 @@ private:
     bool m_trusted = false;
     bool m_isScanning = false;
     std::optional<QString> m_error;
+    bool m_expanded = false;
+    double m_leftEdge = 0;
+    bool m_forcedHidden = false;
 
     std::unique_ptr<StatusItem> m_divider;
     std::optional<double> m_dividerX;

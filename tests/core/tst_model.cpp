@@ -191,7 +191,8 @@ private Q_SLOTS:
         FakePlatform platform;
         Model model(platform.context());
         QList<std::pair<bool, bool>> calls; // (requested size, expanded at the time)
-        model.resize = [&](bool large) { calls.append({large, model.expanded()}); };
+        connect(&model, &Model::panelExpandedChanged, this,
+                [&](bool large) { calls.append({large, model.expanded()}); });
 
         model.setExpanded(true);
         QCOMPARE(calls, (QList<std::pair<bool, bool>>{{true, false}}));
@@ -213,13 +214,14 @@ private Q_SLOTS:
         FakePlatform platform;
         Model model(platform.context());
         QList<bool> calls;
-        model.resize = [&](bool large) { calls.append(large); };
+        connect(&model, &Model::panelExpandedChanged, this, [&](bool large) { calls.append(large); });
         model.setExpanded(true);
         model.setExpanded(false);
         platform.clock.advance(0.3);
-        model.setExpanded(true);
+        model.setExpanded(true); // the window is still large
         platform.clock.advance(2);
-        QCOMPARE(calls, (QList<bool>{true, true}));
+        QCOMPARE(calls, (QList<bool>{true}));
+        QCOMPARE(model.panelExpanded(), true);
     }
 
     void collapsingClearsTheManualSelection()

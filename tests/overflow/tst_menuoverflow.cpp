@@ -66,10 +66,10 @@ struct Fixture
 
     void expand(bool on = true)
     {
-        overflow->expanded = on;
-        overflow->leftEdge = LeftEdge;
+        overflow->setExpanded(on);
+        overflow->setLeftEdge(LeftEdge);
         if (!on)
-            overflow->forcedHidden = false;
+            overflow->setForcedHidden(false);
         overflow->updateHidden();
     }
 
