@@ -4,6 +4,8 @@
 #include <QDBusObjectPath>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace Tavelin::Adapter {
@@ -36,8 +38,35 @@ QStringList artistList(const QVariant &value)
     return value.toStringList();
 }
 
+QString trackIdOf(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() != QLatin1String("o"))
+            return {};
+        QDBusObjectPath path;
+        argument >> path;
+        return path.path();
+    }
+    // Some players send the id as a plain string.
+    return value.metaType().id() == QMetaType::QString ? value.toString() : QString();
+}
+
+// Outside 0 … 1 is clamped (players that amplify report more than 1); anything else is no volume.
+std::optional<double> volumeOf(const QVariant &value)
+{
+    bool ok = false;
+    const double volume = value.toDouble(&ok);
+    if (!ok || !std::isfinite(volume))
+        return std::nullopt;
+    return std::clamp(volume, 0.0, 1.0);
+}
+
 void applyMetadata(MprisPlayerState &state, const QVariantMap &metadata)
 {
+    state.trackId = trackIdOf(metadata.value(QStringLiteral("mpris:trackid")));
     state.title = metadata.value(QStringLiteral("xesam:title")).toString();
     state.artists = artistList(metadata.value(QStringLiteral("xesam:artist")));
     state.artists.removeAll(QString());
@@ -79,6 +108,20 @@ void MprisPlayerState::applyPlayerProperties(const QVariantMap &properties, qint
     const auto previous = properties.constFind(QStringLiteral("CanGoPrevious"));
     if (previous != properties.constEnd() && previous->metaType().id() == QMetaType::Bool)
         canGoPrevious = previous->toBool();
+    const auto seek = properties.constFind(QStringLiteral("CanSeek"));
+    if (seek != properties.constEnd() && seek->metaType().id() == QMetaType::Bool)
+        canSeek = seek->toBool();
+    const auto playerVolume = properties.constFind(QStringLiteral("Volume"));
+    if (playerVolume != properties.constEnd())
+        volume = volumeOf(*playerVolume);
+    const auto playerShuffle = properties.constFind(QStringLiteral("Shuffle"));
+    if (playerShuffle != properties.constEnd())
+        shuffle = playerShuffle->metaType().id() == QMetaType::Bool ? std::optional(playerShuffle->toBool()) : std::nullopt;
+    const auto loop = properties.constFind(QStringLiteral("LoopStatus"));
+    if (loop != properties.constEnd()) {
+        static const QStringList known{QStringLiteral("None"), QStringLiteral("Track"), QStringLiteral("Playlist")};
+        loopStatus = known.contains(loop->toString()) ? loop->toString() : QString();
+    }
     const auto position = properties.constFind(QStringLiteral("Position"));
     if (position != properties.constEnd()) {
         positionMicroseconds = microseconds(*position);
@@ -90,11 +133,11 @@ const MprisPlayerState *MprisPlayerState::shown(const QList<const MprisPlayerSta
 {
     // A pause leaves the player in front: the user's next press resumes what they saw.
     const auto recency = [](const MprisPlayerState *player) {
-        return std::pair(player->playingSince, player->pausedSince);
+        return std::pair(std::max(player->playingSince, player->chosenSince), player->pausedSince);
     };
     const MprisPlayerState *chosen = nullptr;
     for (const MprisPlayerState *player : players) {
-        if (player->title.isEmpty() || !(player->isPlaying() || player->isPaused()))
+        if (!player->isShowable())
             continue;
         if (!chosen || recency(player) > recency(chosen))
             chosen = player;

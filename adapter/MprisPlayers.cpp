@@ -77,6 +77,16 @@ const MprisPlayerState *MprisPlayers::shown() const
     return MprisPlayerState::shown(players());
 }
 
+bool MprisPlayers::choose(const QString &busName)
+{
+    auto player = m_players.find(busName);
+    if (player == m_players.end() || !player->isShowable())
+        return false;
+    player->chosenSince = ++m_sequence;
+    Q_EMIT changed();
+    return true;
+}
+
 void MprisPlayers::onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner)
 {
     if (!isPlayerName(name))

@@ -23,6 +23,8 @@ public:
     void discover();
     QList<const MprisPlayerState *> players() const;
     const MprisPlayerState *shown() const;
+    // Shows this player (by bus name) until another begins playing; false when it cannot show.
+    bool choose(const QString &busName);
 
 Q_SIGNALS:
     void changed();

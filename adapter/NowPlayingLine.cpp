@@ -1,6 +1,7 @@
 #include "NowPlayingLine.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,7 +23,27 @@ double positionAt(const MprisPlayerState &player, qint64 stampMs)
     return std::max(0.0, seconds);
 }
 
-QJsonObject payload(const MprisPlayerState &player, qint64 nowMs, const std::optional<QByteArray> &artwork)
+// The players that could show, in bus-name order so a list of them keeps its order.
+QJsonArray playerList(const QList<const MprisPlayerState *> &players)
+{
+    QList<const MprisPlayerState *> showable;
+    std::copy_if(players.cbegin(), players.cend(), std::back_inserter(showable),
+                 [](const MprisPlayerState *player) { return player->isShowable(); });
+    std::sort(showable.begin(), showable.end(),
+              [](const MprisPlayerState *a, const MprisPlayerState *b) { return a->busName < b->busName; });
+    QJsonArray list;
+    for (const MprisPlayerState *player : std::as_const(showable)) {
+        list.append(QJsonObject{{QStringLiteral("id"), player->busName},
+                                {QStringLiteral("bundleIdentifier"), player->bundleIdentifier()},
+                                {QStringLiteral("title"), player->title},
+                                {QStringLiteral("artist"), player->artists.join(QStringLiteral(", "))},
+                                {QStringLiteral("playing"), player->isPlaying()}});
+    }
+    return list;
+}
+
+QJsonObject payload(const MprisPlayerState &player, qint64 nowMs, const std::optional<QByteArray> &artwork,
+                    const QList<const MprisPlayerState *> &players)
 {
     const qint64 stampMs = nowMs - nowMs % 1000;
     QJsonObject fields{
@@ -35,7 +56,18 @@ QJsonObject payload(const MprisPlayerState &player, qint64 nowMs, const std::opt
         {QStringLiteral("playbackRate"), player.rate},
         {QStringLiteral("canGoNext"), player.canGoNext},
         {QStringLiteral("canGoPrevious"), player.canGoPrevious},
+        {QStringLiteral("canSeek"), player.canSeek},
+        {QStringLiteral("playerId"), player.busName},
+        {QStringLiteral("players"), playerList(players)},
     };
+    if (!player.trackId.isEmpty())
+        fields.insert(QStringLiteral("trackId"), player.trackId);
+    if (player.volume)
+        fields.insert(QStringLiteral("volume"), *player.volume);
+    if (player.shuffle)
+        fields.insert(QStringLiteral("shuffle"), *player.shuffle);
+    if (!player.loopStatus.isEmpty())
+        fields.insert(QStringLiteral("loopStatus"), player.loopStatus);
     if (!player.artists.isEmpty())
         fields.insert(QStringLiteral("artist"), player.artists.join(QStringLiteral(", ")));
     if (!player.album.isEmpty())
@@ -49,12 +81,13 @@ QJsonObject payload(const MprisPlayerState &player, qint64 nowMs, const std::opt
 
 } // namespace
 
-QByteArray NowPlayingLine::build(const MprisPlayerState *player, qint64 nowMs, const std::optional<QByteArray> &artwork)
+QByteArray NowPlayingLine::build(const MprisPlayerState *player, qint64 nowMs, const std::optional<QByteArray> &artwork,
+                                 const QList<const MprisPlayerState *> &players)
 {
     const QJsonObject envelope{
         {QStringLiteral("type"), QStringLiteral("data")},
         {QStringLiteral("diff"), false},
-        {QStringLiteral("payload"), player ? payload(*player, nowMs, artwork) : QJsonObject()},
+        {QStringLiteral("payload"), player ? payload(*player, nowMs, artwork, players) : QJsonObject()},
     };
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }

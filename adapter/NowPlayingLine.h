@@ -13,8 +13,10 @@ namespace Tavelin::Adapter {
 namespace NowPlayingLine {
 
 // nowMs is the wall time of writing. The line is stamped with that time truncated to whole
-// seconds, and the position given is the one at that stamp.
-QByteArray build(const MprisPlayerState *player, qint64 nowMs, const std::optional<QByteArray> &artwork);
+// seconds, and the position given is the one at that stamp. `players` are listed under
+// "players" (those that could show), so the reader can offer a choice.
+QByteArray build(const MprisPlayerState *player, qint64 nowMs, const std::optional<QByteArray> &artwork,
+                 const QList<const MprisPlayerState *> &players = {});
 
 } // namespace NowPlayingLine
 

@@ -43,6 +43,12 @@ QString NowPlayingStream::ShownPlayer() const
     return player ? player->busName : QString();
 }
 
+bool NowPlayingStream::ChoosePlayer(const QString &busName)
+{
+    // Followers mirror this stream: the choice is made here for all of them.
+    return m_players.choose(busName);
+}
+
 QString NowPlayingStream::Follow()
 {
     if (calledFromDBus()) {
@@ -84,7 +90,7 @@ void NowPlayingStream::write()
         return;
     const MprisPlayerState *player = m_players.shown();
     const std::optional<QByteArray> artwork = player ? m_artwork.cachedRead(player->artUrl) : std::nullopt;
-    emitLine(NowPlayingLine::build(player, QDateTime::currentMSecsSinceEpoch(), artwork));
+    emitLine(NowPlayingLine::build(player, QDateTime::currentMSecsSinceEpoch(), artwork, m_players.players()));
 }
 
 void NowPlayingStream::emitLine(const QByteArray &line)

@@ -42,6 +42,8 @@ public:
 public Q_SLOTS:
     // The bus name of the player the stream shows, empty when none; asked by "send".
     Q_SCRIPTABLE QString ShownPlayer() const;
+    // Shows this player until another begins playing; false for a player that cannot show.
+    Q_SCRIPTABLE bool ChoosePlayer(const QString &busName);
     // Registers the caller as a follower and answers the last line written.
     Q_SCRIPTABLE QString Follow();
 

@@ -75,10 +75,15 @@ std::optional<QString> TransportCommand::methodFor(const QString &commandNumber)
     return std::nullopt;
 }
 
-std::optional<QString> TransportCommand::send(const QDBusConnection &bus, const QString &method)
+QString TransportCommand::shownPlayer(const QDBusConnection &bus)
 {
     const std::optional<QString> streamed = askStream(bus);
-    const QString player = streamed ? *streamed : judgeFromStates(bus);
+    return streamed ? *streamed : judgeFromStates(bus);
+}
+
+std::optional<QString> TransportCommand::send(const QDBusConnection &bus, const QString &method)
+{
+    const QString player = shownPlayer(bus);
     if (player.isEmpty())
         return std::nullopt;
     const QDBusMessage call = QDBusMessage::createMethodCall(player, MprisPath, PlayerInterface, method);

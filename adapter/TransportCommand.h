@@ -12,6 +12,9 @@ namespace Tavelin::Adapter {
 namespace TransportCommand {
 
 std::optional<QString> methodFor(const QString &commandNumber);
+// The bus name of the player the stream shows (judged from the players' states without a
+// stream); empty when none shows.
+QString shownPlayer(const QDBusConnection &bus);
 // The bus name of the player that accepted the call; none when it did not, or when no
 // player shows.
 std::optional<QString> send(const QDBusConnection &bus, const QString &method);

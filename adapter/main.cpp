@@ -2,18 +2,22 @@
 //
 //   MediaRemoteAdapter stream [--no-diff] [--debounce=MS]   one JSON line per change
 //   MediaRemoteAdapter send 2|4|5                            play/pause, next, previous
+//   MediaRemoteAdapter send seek|volume|shuffle|loop ...     see PlayerRequest
+//   MediaRemoteAdapter choose BUS_NAME                       show this player until another plays
 //
 // "send" exits 0 when the player accepted the command, and prints the application id of that
-// player; 1 otherwise.
+// player; 1 otherwise. "choose" asks the running stream and exits 0 when it shows that player.
 
 #include "MprisPlayers.h"
 #include "NowPlayingStream.h"
+#include "PlayerControl.h"
 #include "StreamFollower.h"
 #include "TransportCommand.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusReply>
 
 #include <csignal>
@@ -60,21 +64,43 @@ int stream(QCoreApplication &app, const QStringList &options)
     return app.exec();
 }
 
+std::optional<QString> sendRequest(const QDBusConnection &bus, const PlayerRequest &request)
+{
+    const QString player = TransportCommand::shownPlayer(bus);
+    if (player.isEmpty() || !request.sendTo(bus, player))
+        return std::nullopt;
+    return player;
+}
+
 int send(const QStringList &arguments)
 {
-    const std::optional<QString> method = TransportCommand::methodFor(arguments.value(0));
-    if (!method)
+    const std::optional<QString> method =
+        arguments.size() == 1 ? TransportCommand::methodFor(arguments.value(0)) : std::nullopt;
+    const std::optional<PlayerRequest> request = method ? std::nullopt : PlayerRequest::parse(arguments);
+    if (!method && !request)
         return Refused;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return Refused;
-    const std::optional<QString> player = TransportCommand::send(bus, *method);
+    const std::optional<QString> player = method ? TransportCommand::send(bus, *method) : sendRequest(bus, *request);
     if (!player)
         return Refused;
     // Who got it: the caller may name the player to the user.
     const QByteArray reached = TransportCommand::bundleIdentifier(bus, *player).toUtf8() + '\n';
     std::fwrite(reached.constData(), 1, size_t(reached.size()), stdout);
     return Accepted;
+}
+
+int choose(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
+        return UsageError;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusMessage call = QDBusMessage::createMethodCall(StreamService, QStringLiteral("/org/tavelin/MediaRemoteAdapter"),
+                                                             StreamService, QStringLiteral("ChoosePlayer"))
+                              << arguments.first();
+    const QDBusReply<bool> chosen = bus.call(call, QDBus::Block, 3000);
+    return chosen.isValid() && chosen.value() ? Accepted : Refused;
 }
 
 } // namespace
@@ -88,6 +114,10 @@ int main(int argc, char *argv[])
         return stream(app, arguments);
     if (mode == QLatin1String("send"))
         return send(arguments);
-    std::fputs("usage: MediaRemoteAdapter stream [--no-diff] [--debounce=MS] | send 2|4|5\n", stderr);
+    if (mode == QLatin1String("choose"))
+        return choose(arguments);
+    std::fputs("usage: MediaRemoteAdapter stream [--no-diff] [--debounce=MS] | send 2|4|5 | send seek|volume|shuffle|loop VALUE"
+               " | choose BUS_NAME\n",
+               stderr);
     return UsageError;
 }

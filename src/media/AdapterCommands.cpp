@@ -20,23 +20,28 @@ AdapterCommands::~AdapterCommands()
     }
 }
 
-void AdapterCommands::send(const QString &program, const QStringList &arguments)
+void AdapterCommands::send(const QString &program, const QStringList &arguments, std::function<void(bool)> finished)
 {
     auto *process = new QProcess(this);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     bindChildToThisProcess(*process);
-    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+    connect(process, &QProcess::finished, this, [this, process, finished](int exitCode, QProcess::ExitStatus status) {
         forget(process);
-        if (status != QProcess::NormalExit || exitCode != 0)
+        const bool accepted = status == QProcess::NormalExit && exitCode == 0;
+        if (!accepted)
             Q_EMIT refused();
+        if (finished)
+            finished(accepted);
     });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [this, process, finished](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         const QString description = process->errorString();
         forget(process);
         Q_EMIT launchFailed(description);
+        if (finished)
+            finished(false);
     });
     m_running.append(process);
     process->start(program, arguments);

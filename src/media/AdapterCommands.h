@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
+
 namespace Tavelin {
 
 // Short-lived adapter children that each send one transport command. Several may run at
@@ -16,7 +18,8 @@ public:
     explicit AdapterCommands(QObject *parent = nullptr);
     ~AdapterCommands() override;
 
-    void send(const QString &program, const QStringList &arguments);
+    // `finished` hears whether the player accepted it (not when terminated or not launched).
+    void send(const QString &program, const QStringList &arguments, std::function<void(bool accepted)> finished = {});
     // Terminates every child still running, without reports.
     void terminateAll();
     qsizetype runningCount() const { return m_running.size(); }

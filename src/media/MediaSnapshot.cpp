@@ -2,6 +2,7 @@
 
 #include "media/StrictBase64.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -55,6 +56,48 @@ double rateOf(const QJsonObject &fields)
     return std::isnan(rate) || rate < 0 ? 0.0 : rate;
 }
 
+std::optional<double> volumeOf(const QJsonObject &fields)
+{
+    const std::optional<double> volume = numberField(fields, QLatin1String("volume"));
+    if (!volume || !std::isfinite(*volume))
+        return std::nullopt;
+    return std::clamp(*volume, 0.0, 1.0);
+}
+
+std::optional<LoopStatus> loopStatusOf(const QJsonObject &fields)
+{
+    const std::optional<QString> status = stringField(fields, QLatin1String("loopStatus"));
+    if (status == QLatin1String("None"))
+        return LoopStatus::None;
+    if (status == QLatin1String("Playlist"))
+        return LoopStatus::Playlist;
+    if (status == QLatin1String("Track"))
+        return LoopStatus::Track;
+    return std::nullopt;
+}
+
+// At most this many players are offered; a longer list is cut.
+constexpr qsizetype MostPlayers = 32;
+
+QList<MediaPlayerEntry> playersOf(const QJsonObject &fields)
+{
+    QList<MediaPlayerEntry> players;
+    const QJsonArray list = fields.value(QLatin1String("players")).toArray();
+    for (const QJsonValue &value : list) {
+        const QJsonObject player = value.toObject();
+        const std::optional<QString> id = stringField(player, QLatin1String("id"));
+        if (!id || id->isEmpty())
+            continue;
+        players.append({*id, stringField(player, QLatin1String("bundleIdentifier")).value_or(QString()),
+                        stringField(player, QLatin1String("title")).value_or(QString()),
+                        stringField(player, QLatin1String("artist")).value_or(QString()),
+                        player.value(QLatin1String("playing")).toBool(false)});
+        if (players.size() == MostPlayers)
+            break;
+    }
+    return players;
+}
+
 } // namespace
 
 std::optional<MediaSnapshot> MediaSnapshot::parse(QByteArrayView line, const QDateTime &now)
@@ -85,6 +128,15 @@ std::optional<MediaSnapshot> MediaSnapshot::parse(QByteArrayView line, const QDa
     // Beyond the stream's usual fields: what the player allows. Unsaid means allowed.
     snapshot.canGoNext = fields.value(QLatin1String("canGoNext")).toBool(true);
     snapshot.canGoPrevious = fields.value(QLatin1String("canGoPrevious")).toBool(true);
+    // Unsaid, these are not offered: a player must say it can seek or has a volume.
+    snapshot.trackId = stringField(fields, QLatin1String("trackId")).value_or(QString());
+    snapshot.canSeek = fields.value(QLatin1String("canSeek")).toBool(false);
+    snapshot.volume = volumeOf(fields);
+    if (const QJsonValue shuffle = fields.value(QLatin1String("shuffle")); shuffle.isBool())
+        snapshot.shuffle = shuffle.toBool();
+    snapshot.loopStatus = loopStatusOf(fields);
+    snapshot.playerId = stringField(fields, QLatin1String("playerId")).value_or(QString());
+    snapshot.players = playersOf(fields);
     return snapshot;
 }
 
@@ -108,6 +160,11 @@ std::optional<QDateTime> MediaSnapshot::parseTimestamp(const QString &text)
     // Any offset the format can write is converted exactly: a time zone object would take
     // only the ±14:00 that real zones use and quietly read the rest as UTC.
     return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+bool MediaSnapshot::seekable() const
+{
+    return canSeek && duration > 0 && std::isfinite(duration);
 }
 
 double MediaSnapshot::position(const QDateTime &now) const

@@ -1,5 +1,7 @@
 #include "media/UniversalMedia.h"
 
+#include <QPointer>
+
 #include "media/AdapterCommands.h"
 #include "media/AdapterStream.h"
 #include "media/ArtworkBinding.h"
@@ -9,11 +11,29 @@
 #include "platform/Clock.h"
 #include "platform/Preferences.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Tavelin {
 
 namespace {
 const QString OnlineArtworkKey = QStringLiteral("onlineArtworkEnabled");
+// Volumes closer than this are the same to the ear and to the slider.
+constexpr double VolumeTolerance = 0.005;
+
+QString loopArgument(LoopStatus status)
+{
+    switch (status) {
+    case LoopStatus::Playlist:
+        return QStringLiteral("playlist");
+    case LoopStatus::Track:
+        return QStringLiteral("track");
+    case LoopStatus::None:
+        break;
+    }
+    return QStringLiteral("none");
 }
+} // namespace
 
 UniversalMedia::UniversalMedia(const PlatformContext &platform, QObject *parent)
     : UniversalMedia(platform,
@@ -129,6 +149,14 @@ QString UniversalMedia::sourceName() const
     return SourceSelection::sourceName(m_snapshot, m_platform.installedApplications);
 }
 
+QString UniversalMedia::playerName(const MediaPlayerEntry &player) const
+{
+    MediaSnapshot named;
+    if (!player.bundle.isEmpty())
+        named.bundle = player.bundle;
+    return SourceSelection::sourceName(named, m_platform.installedApplications);
+}
+
 void UniversalMedia::start()
 {
     if (m_stream->isRunning())
@@ -152,6 +180,10 @@ void UniversalMedia::stop()
     setSnapshot(std::nullopt);
     m_stream->stop();
     m_commands->terminateAll();
+    // Terminated requests never answer.
+    m_volumeInFlight = false;
+    m_queuedVolume.reset();
+    m_requestedVolume.reset();
     setConnected(false);
 }
 
@@ -167,6 +199,107 @@ void UniversalMedia::send(int command)
         return;
     m_commands->send(AdapterLocation::interpreter(),
                      m_adapter.arguments({QStringLiteral("send"), QString::number(command)}));
+}
+
+bool UniversalMedia::controlsSystemPlayer() const
+{
+    return m_connected && m_snapshot && m_snapshot->bundle != BrowserMediaRecord::bundleIdentifier();
+}
+
+void UniversalMedia::request(const QStringList &arguments, std::function<void(bool)> finished)
+{
+    m_commands->send(AdapterLocation::interpreter(), m_adapter.arguments(arguments), std::move(finished));
+}
+
+void UniversalMedia::seek(double seconds)
+{
+    if (!controlsSystemPlayer() || !m_snapshot->seekable() || !std::isfinite(seconds))
+        return;
+    const double position = std::clamp(seconds, 0.0, m_snapshot->duration);
+    QStringList arguments{QStringLiteral("send"), QStringLiteral("seek"), QString::number(position, 'f', 3)};
+    if (!m_snapshot->trackId.isEmpty())
+        arguments.append(m_snapshot->trackId);
+    QPointer<UniversalMedia> alive(this);
+    request(arguments, [alive](bool accepted) {
+        if (alive)
+            Q_EMIT alive->seekAnswered(accepted);
+    });
+}
+
+std::optional<double> UniversalMedia::volume() const
+{
+    if (!m_snapshot || !m_snapshot->volume)
+        return std::nullopt;
+    return m_requestedVolume ? m_requestedVolume : m_snapshot->volume;
+}
+
+void UniversalMedia::setVolume(double volume)
+{
+    if (!controlsSystemPlayer() || !m_snapshot->volume || !std::isfinite(volume))
+        return;
+    const std::optional<double> before = this->volume();
+    m_requestedVolume = std::clamp(volume, 0.0, 1.0);
+    if (m_volumeInFlight)
+        m_queuedVolume = m_requestedVolume;
+    else
+        sendVolume(*m_requestedVolume);
+    publishVolume(before);
+}
+
+void UniversalMedia::changeVolumeBy(double step)
+{
+    if (const std::optional<double> current = volume())
+        setVolume(*current + step);
+}
+
+void UniversalMedia::sendVolume(double volume)
+{
+    m_volumeInFlight = true;
+    QPointer<UniversalMedia> alive(this);
+    request({QStringLiteral("send"), QStringLiteral("volume"), QString::number(volume, 'f', 4)}, [alive](bool accepted) {
+        if (alive)
+            alive->volumeAnswered(accepted);
+    });
+}
+
+void UniversalMedia::volumeAnswered(bool accepted)
+{
+    m_volumeInFlight = false;
+    const std::optional<double> before = volume();
+    if (const std::optional<double> queued = std::exchange(m_queuedVolume, std::nullopt); queued && accepted) {
+        sendVolume(*queued);
+        return;
+    }
+    // Refused, or already reported back: show what the player says.
+    const bool reported = m_snapshot && m_snapshot->volume && m_requestedVolume
+                          && std::abs(*m_snapshot->volume - *m_requestedVolume) < VolumeTolerance;
+    if (!accepted || reported)
+        m_requestedVolume.reset();
+    publishVolume(before);
+}
+
+void UniversalMedia::publishVolume(const std::optional<double> &before)
+{
+    if (volume() != before)
+        Q_EMIT volumeChanged();
+}
+
+void UniversalMedia::setShuffle(bool shuffle)
+{
+    if (controlsSystemPlayer() && m_snapshot->shuffle)
+        request({QStringLiteral("send"), QStringLiteral("shuffle"), shuffle ? QStringLiteral("on") : QStringLiteral("off")});
+}
+
+void UniversalMedia::setLoopStatus(LoopStatus status)
+{
+    if (controlsSystemPlayer() && m_snapshot->loopStatus)
+        request({QStringLiteral("send"), QStringLiteral("loop"), loopArgument(status)});
+}
+
+void UniversalMedia::choosePlayer(const QString &id)
+{
+    if (m_connected && !id.isEmpty())
+        request({QStringLiteral("choose"), id});
 }
 
 void UniversalMedia::showPreview(const Preview &preview)
@@ -189,9 +322,14 @@ bool UniversalMedia::readingBrowserRecord() const
 
 void UniversalMedia::readStreamLine(const QByteArray &line)
 {
+    const std::optional<double> before = volume();
     // A line that yields nothing clears the system state: that is how playback ends.
     m_systemSnapshot = MediaSnapshot::parse(line, clock().now());
+    // A report after the player answered shows its volume, whatever became of the request.
+    if (!m_volumeInFlight)
+        m_requestedVolume.reset();
     selectSource();
+    publishVolume(before);
     Q_EMIT systemReported();
 }
 
@@ -204,8 +342,10 @@ void UniversalMedia::streamEnded()
 
 void UniversalMedia::selectSource()
 {
+    const std::optional<double> before = volume();
     setSnapshot(SourceSelection::choose(m_systemSnapshot, m_bridge->record()));
     updateArtwork();
+    publishVolume(before);
 }
 
 void UniversalMedia::updateArtwork()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,11 +35,14 @@ class UniversalMedia : public QObject
     Q_PROPERTY(std::optional<QString> artworkProvider READ artworkProvider NOTIFY artworkChanged)
     Q_PROPERTY(bool findingArtwork READ findingArtwork NOTIFY findingArtworkChanged)
     Q_PROPERTY(bool onlineArtworkEnabled READ onlineArtworkEnabled WRITE setOnlineArtworkEnabled NOTIFY onlineArtworkEnabledChanged)
+    Q_PROPERTY(std::optional<double> volume READ volume NOTIFY volumeChanged)
 
 public:
     static constexpr int TogglePlayPause = 2;
     static constexpr int NextTrack = 4;
     static constexpr int PreviousTrack = 5;
+    // One step of the volume by wheel or key.
+    static constexpr double VolumeStep = 0.05;
 
     // Looks artwork up in the artwork repository's default cache.
     // A state of the service as a picture or a test wants to show it: a snapshot and what
@@ -75,10 +79,26 @@ public:
     bool onlineArtworkEnabled() const { return m_onlineArtworkEnabled; }
     void setOnlineArtworkEnabled(bool enabled);
     QString sourceName() const;
+    // The name of the app that runs a player, named as sourceName() names the shown one.
+    QString playerName(const MediaPlayerEntry &player) const;
 
     void start();
     void stop();
     void send(int command);
+
+    // Requests to the system player the snapshot shows; nothing for the browser or without one.
+    // A position within the track (only a track that can be sought); seekAnswered() follows.
+    void seek(double seconds);
+    // The volume asked for last, until the player has answered and reported again; else the
+    // player's own. Absent for a player without one.
+    std::optional<double> volume() const;
+    // Clamped to 0 … 1. While one request is on its way only the latest of the next is kept.
+    void setVolume(double volume);
+    void changeVolumeBy(double step);
+    void setShuffle(bool shuffle);
+    void setLoopStatus(LoopStatus status);
+    // Shows that player (a MediaPlayerEntry id) until another begins playing.
+    void choosePlayer(const QString &id);
     // Publishes the preview's state as it is, for tavelin-shot and tests. Nothing is started
     // or looked up; the next stream line or record read replaces the snapshot.
     void showPreview(const Preview &preview);
@@ -103,6 +123,8 @@ Q_SIGNALS:
     void artworkChanged();
     void findingArtworkChanged();
     void onlineArtworkEnabledChanged();
+    void volumeChanged();
+    void seekAnswered(bool accepted);
 
 private:
     Clock &clock() const;
@@ -112,6 +134,11 @@ private:
     void streamEnded();
     void setError(const std::optional<QString> &error);
     void setConnected(bool connected);
+    bool controlsSystemPlayer() const;
+    void request(const QStringList &arguments, std::function<void(bool accepted)> finished = {});
+    void sendVolume(double volume);
+    void volumeAnswered(bool accepted);
+    void publishVolume(const std::optional<double> &before);
 
     PlatformContext m_platform;
     AdapterLocation m_adapter;
@@ -124,6 +151,9 @@ private:
     AdapterCommands *m_commands = nullptr;
     BrowserBridge *m_bridge = nullptr;
     ArtworkBinding *m_artwork = nullptr;
+    std::optional<double> m_requestedVolume;
+    std::optional<double> m_queuedVolume;
+    bool m_volumeInFlight = false;
 };
 
 } // namespace Tavelin

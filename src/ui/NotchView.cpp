@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
@@ -371,6 +372,18 @@ void NotchView::mousePressEvent(QMouseEvent *event)
     if (!m_model->expanded() && frame().cardPath().contains(event->position()))
         m_model->setExpanded(true);
     QWidget::mousePressEvent(event);
+}
+
+void NotchView::wheelEvent(QWheelEvent *event)
+{
+    // Scrolling on the compact strip turns the shown player's volume, a step per notch.
+    if (!m_model->expanded() && m_compactMusic->isVisible() && m_compactMusic->geometry().contains(event->position().toPoint())) {
+        if (const int steps = m_wheel.add(event->angleDelta()))
+            m_model->media()->changeVolumeBy(steps * UniversalMedia::VolumeStep);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
 }
 
 void NotchView::focusFirstControl()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaSnapshot.h"
+#include "ui/kit/WheelSteps.h"
 #include "ui/NotchFrame.h"
 
 #include <QElapsedTimer>
@@ -52,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -86,6 +88,7 @@ private:
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
+    WheelSteps m_wheel;
     NotchLayers m_layers;
     QElapsedTimer m_opening; // from an expansion to its first frame
     QElapsedTimer m_pageChange; // from a change of page to its first frame

@@ -8,6 +8,7 @@
 #include "media/MediaSnapshot.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -91,19 +92,24 @@ private:
     int m_linesRead = 0;
 };
 
-int runSend(const QString &command)
+int runAdapter(const QStringList &arguments)
 {
     QProcess process;
-    process.start(AdapterLocation::interpreter(), adapter().arguments({QStringLiteral("send"), command}));
+    process.start(AdapterLocation::interpreter(), adapter().arguments(arguments));
     if (!process.waitForFinished(10000))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-std::unique_ptr<TestMprisPlayerProcess> startPlayer(const QString &name, const QString &entry = QString())
+int runSend(const QString &command)
+{
+    return runAdapter({QStringLiteral("send"), command});
+}
+
+std::unique_ptr<TestMprisPlayerProcess> startPlayer(const QString &name, const QString &entry = QString(), bool basic = false)
 {
     auto player = std::make_unique<TestMprisPlayerProcess>();
-    if (!player->start(name, entry))
+    if (!player->start(name, entry, basic))
         return nullptr;
     return player;
 }
@@ -131,6 +137,11 @@ private Q_SLOTS:
     void sendReachesTheShownPlayer();
     void sendWithoutAStreamJudgesByState();
     void sendFails();
+    void playerControlsReachTheLine();
+    void requestsReachTheShownPlayer_data();
+    void requestsReachTheShownPlayer();
+    void badRequestsAreRefused();
+    void chosenPlayerStaysUntilAnotherBeginsPlaying();
     void positionIsGivenAtTheWholeSecondStamp();
     void shownPlayer_data();
     void shownPlayer();
@@ -344,6 +355,166 @@ void MediaAdapterTest::sendFails()
     QVERIFY(player->waitForCall(QStringLiteral("PlayPause")));
 }
 
+void MediaAdapterTest::playerControlsReachTheLine()
+{
+    auto full = startPlayer(QStringLiteral("full"));
+    auto basic = startPlayer(QStringLiteral("basic"), QString(), true);
+    QVERIFY(full && basic);
+    Stream stream;
+    QVERIFY(basic->command(trackCommand(QStringLiteral("Basic"))));
+    QVERIFY(basic->command(QStringLiteral("play")));
+    const auto bare = stream.waitForTitle(QStringLiteral("Basic"), true);
+    QVERIFY(bare);
+    QCOMPARE(bare->value(QLatin1String("canSeek")), QJsonValue(false));
+    for (const char *absent : {"volume", "shuffle", "loopStatus"})
+        QVERIFY2(!bare->contains(QLatin1String(absent)), absent);
+
+    QVERIFY(full->command(trackCommand(QStringLiteral("Full"))));
+    QVERIFY(full->command(QStringLiteral("volume 0.4")));
+    QVERIFY(full->command(QStringLiteral("shuffle 1")));
+    QVERIFY(full->command(QStringLiteral("loop Track")));
+    QVERIFY(full->command(QStringLiteral("pause")));
+    QVERIFY(full->command(QStringLiteral("play")));
+    const auto line = stream.waitFor([](const QJsonObject &payload) {
+        return payload.value(QLatin1String("title")) == QLatin1String("Full") && payload.contains(QLatin1String("volume"))
+               && payload.value(QLatin1String("loopStatus")) == QLatin1String("Track");
+    });
+    QVERIFY(line);
+    const std::optional<MediaSnapshot> snapshot = MediaSnapshot::parse(QJsonDocument(stream.lastEnvelope).toJson(), QDateTime());
+    QVERIFY(snapshot);
+    QVERIFY(snapshot->canSeek);
+    QCOMPARE(snapshot->trackId, QStringLiteral("/org/tavelin/track/1"));
+    QCOMPARE(snapshot->volume, std::optional(0.4));
+    QCOMPARE(snapshot->shuffle, std::optional(true));
+    QCOMPARE(snapshot->loopStatus, std::optional(LoopStatus::Track));
+    // Both players are offered, in a steady order.
+    QCOMPARE(snapshot->players.size(), 2);
+    QCOMPARE(snapshot->players.at(0).id, QStringLiteral("org.mpris.MediaPlayer2.basic"));
+    QCOMPARE(snapshot->players.at(0).title, QStringLiteral("Basic"));
+    QCOMPARE(snapshot->players.at(1).id, QStringLiteral("org.mpris.MediaPlayer2.full"));
+    QCOMPARE(snapshot->players.at(1).artist, QStringLiteral("Band"));
+    QVERIFY(snapshot->players.at(1).playing);
+
+    // A volume outside 0 … 1 is clamped; one that is no number is no volume.
+    const auto volumeIs = [&stream](const QJsonValue &volume) {
+        return stream.waitFor([&](const QJsonObject &payload) { return payload.value(QLatin1String("volume")) == volume; });
+    };
+    QVERIFY(full->command(QStringLiteral("volume 1.7")));
+    QVERIFY(volumeIs(1.0));
+    QVERIFY(full->command(QStringLiteral("volume -0.3")));
+    QVERIFY(volumeIs(0.0));
+    QVERIFY(full->command(QStringLiteral("volume nan")));
+    QVERIFY(volumeIs(QJsonValue(QJsonValue::Undefined)));
+}
+
+void MediaAdapterTest::requestsReachTheShownPlayer_data()
+{
+    QTest::addColumn<QStringList>("request");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("call");
+    const QString track = QStringLiteral("/org/tavelin/track/1");
+    QTest::newRow("position") << QStringList{QStringLiteral("seek"), QStringLiteral("30.5")} << QStringLiteral("SetPosition")
+                              << track + QStringLiteral(" 30500000");
+    QTest::newRow("position on the named track") << QStringList{QStringLiteral("seek"), QStringLiteral("12"), track}
+                                                 << QStringLiteral("SetPosition") << track + QStringLiteral(" 12000000");
+    QTest::newRow("forward") << QStringList{QStringLiteral("seek"), QStringLiteral("+5")} << QStringLiteral("Seek")
+                             << QStringLiteral("5000000");
+    QTest::newRow("back") << QStringList{QStringLiteral("seek"), QStringLiteral("-5")} << QStringLiteral("Seek")
+                          << QStringLiteral("-5000000");
+    QTest::newRow("volume") << QStringList{QStringLiteral("volume"), QStringLiteral("0.25")} << QStringLiteral("SetVolume")
+                            << QStringLiteral("0.25");
+    QTest::newRow("volume above 1") << QStringList{QStringLiteral("volume"), QStringLiteral("7")}
+                                    << QStringLiteral("SetVolume") << QStringLiteral("1");
+    QTest::newRow("shuffle") << QStringList{QStringLiteral("shuffle"), QStringLiteral("on")} << QStringLiteral("SetShuffle")
+                             << QStringLiteral("1");
+    QTest::newRow("repeat") << QStringList{QStringLiteral("loop"), QStringLiteral("playlist")}
+                            << QStringLiteral("SetLoopStatus") << QStringLiteral("Playlist");
+}
+
+void MediaAdapterTest::requestsReachTheShownPlayer()
+{
+    QFETCH(QStringList, request);
+    QFETCH(QString, method);
+    QFETCH(QString, call);
+    auto other = startPlayer(QStringLiteral("other"));
+    auto shown = startPlayer(QStringLiteral("shown"));
+    QVERIFY(shown && other);
+    Stream stream;
+    QVERIFY(other->command(trackCommand(QStringLiteral("Other"))));
+    QVERIFY(other->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Other"), true));
+    QVERIFY(shown->command(trackCommand(QStringLiteral("Shown"))));
+    QVERIFY(shown->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Shown"), true));
+
+    QCOMPARE(runAdapter(QStringList{QStringLiteral("send")} + request), 0);
+    QVERIFY(shown->waitForCall(method));
+    QCOMPARE(shown->lastCall(method), call);
+    QVERIFY(other->calls().isEmpty());
+}
+
+void MediaAdapterTest::badRequestsAreRefused()
+{
+    auto basic = startPlayer(QStringLiteral("basicplayer"), QString(), true);
+    QVERIFY(basic);
+    QVERIFY(basic->command(trackCommand(QStringLiteral("Song"))));
+    QVERIFY(basic->command(QStringLiteral("play")));
+    for (const QStringList &request : {QStringList{QStringLiteral("volume"), QStringLiteral("nan")},
+                                       QStringList{QStringLiteral("volume"), QStringLiteral("inf")},
+                                       QStringList{QStringLiteral("volume")},
+                                       QStringList{QStringLiteral("seek"), QStringLiteral("soon")},
+                                       QStringList{QStringLiteral("seek"), QStringLiteral("+5"), QStringLiteral("/t/1")},
+                                       QStringList{QStringLiteral("shuffle"), QStringLiteral("maybe")},
+                                       QStringList{QStringLiteral("loop"), QStringLiteral("Track")},
+                                       QStringList{QStringLiteral("2"), QStringLiteral("2")}})
+        QVERIFY2(runAdapter(QStringList{QStringLiteral("send")} + request) == 1, qPrintable(request.join(u' ')));
+    QVERIFY(basic->calls().isEmpty());
+    // A player without the property or the method refuses.
+    QCOMPARE(runAdapter({QStringLiteral("send"), QStringLiteral("volume"), QStringLiteral("0.5")}), 1);
+    QCOMPARE(runAdapter({QStringLiteral("send"), QStringLiteral("seek"), QStringLiteral("10")}), 1);
+    QCOMPARE(runAdapter({QStringLiteral("choose"), QStringLiteral("org.mpris.MediaPlayer2.basicplayer")}), 1); // no stream
+
+    auto full = startPlayer(QStringLiteral("fullplayer"));
+    QVERIFY(full);
+    QVERIFY(full->command(trackCommand(QStringLiteral("Full"))));
+    QVERIFY(full->command(QStringLiteral("play")));
+    QVERIFY(full->command(QStringLiteral("refuse")));
+    QCOMPARE(runAdapter({QStringLiteral("send"), QStringLiteral("seek"), QStringLiteral("10")}), 1);
+    QVERIFY(full->waitForCall(QStringLiteral("SetPosition")));
+}
+
+void MediaAdapterTest::chosenPlayerStaysUntilAnotherBeginsPlaying()
+{
+    auto first = startPlayer(QStringLiteral("first"));
+    auto second = startPlayer(QStringLiteral("second"));
+    QVERIFY(first && second);
+    Stream stream;
+    QVERIFY(first->command(trackCommand(QStringLiteral("First"))));
+    QVERIFY(first->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("First"), true));
+    QVERIFY(second->command(trackCommand(QStringLiteral("Second"))));
+    QVERIFY(second->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Second"), true));
+
+    QCOMPARE(runAdapter({QStringLiteral("choose"), QStringLiteral("org.mpris.MediaPlayer2.first")}), 0);
+    QVERIFY(stream.waitForTitle(QStringLiteral("First"), true));
+    // Commands follow the choice; changes of the other player leave it in place.
+    QCOMPARE(runSend(QStringLiteral("4")), 0);
+    QVERIFY(first->waitForCall(QStringLiteral("Next")));
+    QVERIFY(second->command(trackCommand(QStringLiteral("Second again"))));
+    QVERIFY(stream.waitFor([](const QJsonObject &payload) {
+        const QJsonArray players = payload.value(QLatin1String("players")).toArray();
+        return payload.value(QLatin1String("title")) == QLatin1String("First") && players.size() == 2
+               && players.at(1).toObject().value(QLatin1String("title")) == QLatin1String("Second again");
+    }));
+    QCOMPARE(runAdapter({QStringLiteral("choose"), QStringLiteral("org.mpris.MediaPlayer2.nobody")}), 1);
+
+    // The other beginning to play takes over.
+    QVERIFY(second->command(QStringLiteral("pause")));
+    QVERIFY(second->command(QStringLiteral("play")));
+    QVERIFY(stream.waitForTitle(QStringLiteral("Second again"), true));
+}
+
 void MediaAdapterTest::positionIsGivenAtTheWholeSecondStamp()
 {
     MprisPlayerState player;
@@ -371,7 +542,7 @@ void MediaAdapterTest::positionIsGivenAtTheWholeSecondStamp()
 
 void MediaAdapterTest::shownPlayer_data()
 {
-    // Each player: status, playingSince, pausedSince, has a title.
+    // Each player: status, playingSince, pausedSince, has a title[, chosenSince].
     QTest::addColumn<QStringList>("players");
     QTest::addColumn<int>("shown");
     QTest::newRow("latest start wins") << QStringList{QStringLiteral("Playing 1 0 t"), QStringLiteral("Playing 3 0 t")} << 1;
@@ -382,6 +553,10 @@ void MediaAdapterTest::shownPlayer_data()
     QTest::newRow("stopped never shows") << QStringList{QStringLiteral("Stopped 9 9 t")} << -1;
     QTest::newRow("untitled never shows") << QStringList{QStringLiteral("Playing 9 0 -"), QStringLiteral("Paused 0 1 t")} << 1;
     QTest::newRow("none") << QStringList() << -1;
+    QTest::newRow("chosen after the latest start") << QStringList{QStringLiteral("Playing 1 0 t 4"), QStringLiteral("Playing 3 0 t")} << 0;
+    QTest::newRow("a start after the choice") << QStringList{QStringLiteral("Paused 1 2 t 3"), QStringLiteral("Playing 4 0 t")} << 1;
+    QTest::newRow("chosen never seen playing") << QStringList{QStringLiteral("Paused 0 1 t 5"), QStringLiteral("Playing 3 0 t")} << 0;
+    QTest::newRow("chosen, then stopped") << QStringList{QStringLiteral("Stopped 1 0 t 5"), QStringLiteral("Paused 3 4 t")} << 1;
 }
 
 void MediaAdapterTest::shownPlayer()
@@ -396,6 +571,7 @@ void MediaAdapterTest::shownPlayer()
         state.playingSince = fields.at(1).toULongLong();
         state.pausedSince = fields.at(2).toULongLong();
         state.title = fields.at(3) == QLatin1String("t") ? QStringLiteral("Song") : QString();
+        state.chosenSince = fields.value(4).toULongLong();
         states.append(state);
     }
     QList<const MprisPlayerState *> pointers;

@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+using Tavelin::LoopStatus;
 using Tavelin::MediaSnapshot;
 
 namespace {
@@ -103,6 +104,28 @@ void MediaSnapshotTest::parse_data()
                                              << std::optional(noSkipping);
     QTest::newRow("skip flags of wrong type allow") << QByteArray(R"({"title":"Song","canGoNext":0,"canGoPrevious":"no"})")
                                                     << std::optional(make(QStringLiteral("Song"), QString()));
+
+    MediaSnapshot controls = make(QStringLiteral("Song"), QString());
+    controls.canSeek = true;
+    controls.trackId = QStringLiteral("/t/1");
+    controls.volume = 0.5;
+    controls.shuffle = false;
+    controls.loopStatus = LoopStatus::Playlist;
+    controls.playerId = QStringLiteral("org.mpris.MediaPlayer2.a");
+    controls.players = {{QStringLiteral("org.mpris.MediaPlayer2.a"), QStringLiteral("a"), QStringLiteral("Song"), QString(), true}};
+    QTest::newRow("player controls") << QByteArray(R"({"title":"Song","canSeek":true,"trackId":"/t/1","volume":0.5,"shuffle":false,"loopStatus":"Playlist","playerId":"org.mpris.MediaPlayer2.a","players":[{"id":"org.mpris.MediaPlayer2.a","bundleIdentifier":"a","title":"Song","playing":true}]})")
+                                     << std::optional(controls);
+    MediaSnapshot loud = make(QStringLiteral("Song"), QString());
+    loud.volume = 1;
+    QTest::newRow("volume above 1 is 1") << QByteArray(R"({"title":"Song","volume":2.5})") << std::optional(loud);
+    MediaSnapshot silent = make(QStringLiteral("Song"), QString());
+    silent.volume = 0;
+    QTest::newRow("negative volume is 0") << QByteArray(R"({"title":"Song","volume":-1})") << std::optional(silent);
+    // Controls of the wrong type, or unknown, are not offered; a player without an id is left out.
+    QTest::newRow("controls of wrong type") << QByteArray(R"({"title":"Song","canSeek":"yes","volume":"loud","shuffle":1,"loopStatus":"Sideways","players":{"id":"x"}})")
+                                            << std::optional(make(QStringLiteral("Song"), QString()));
+    QTest::newRow("players without ids") << QByteArray(R"({"title":"Song","players":[{"title":"A"},{"id":""},7]})")
+                                         << std::optional(make(QStringLiteral("Song"), QString()));
 }
 
 void MediaSnapshotTest::parse()

@@ -4,6 +4,8 @@
 #include <QDBusObjectPath>
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace Tavelin::Testing {
 
 namespace {
@@ -51,13 +53,11 @@ class TestMprisPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(double Rate READ rate)
     Q_PROPERTY(double MinimumRate READ one)
     Q_PROPERTY(double MaximumRate READ one)
-    Q_PROPERTY(double Volume READ one)
     Q_PROPERTY(bool CanControl READ yes)
     Q_PROPERTY(bool CanPlay READ yes)
     Q_PROPERTY(bool CanPause READ yes)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
-    Q_PROPERTY(bool CanSeek READ yes)
 public:
     explicit TestMprisPlayerAdaptor(TestMprisPlayer *player)
         : QDBusAbstractAdaptor(player)
@@ -85,7 +85,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void Seeked(qlonglong Position);
 
-private:
+protected:
     void call(const QString &method, const QDBusMessage &message)
     {
         m_player->handleCall(method);
@@ -98,13 +98,49 @@ private:
     TestMprisPlayer *m_player;
 };
 
-TestMprisPlayer::TestMprisPlayer(const QString &name, const QString &desktopEntry, QObject *parent)
+// A player with seeking, volume, shuffle and repeat.
+class TestMprisFullPlayerAdaptor : public TestMprisPlayerAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(bool CanSeek READ yes)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+public:
+    using TestMprisPlayerAdaptor::TestMprisPlayerAdaptor;
+    double volume() const { return m_player->volume(); }
+    void setVolume(double volume) { m_player->setVolume(volume); }
+    bool shuffle() const { return m_player->shuffle(); }
+    void setShuffle(bool shuffle) { m_player->setShuffle(shuffle); }
+    QString loopStatus() const { return m_player->loopStatus(); }
+    void setLoopStatus(const QString &status) { m_player->setLoopStatus(status); }
+
+public Q_SLOTS:
+    void SetPosition(const QDBusObjectPath &trackId, qlonglong position, const QDBusMessage &message)
+    {
+        call(QStringLiteral("SetPosition %1 %2").arg(trackId.path()).arg(position), message);
+        if (!m_player->refusing())
+            m_player->setPosition(trackId.path(), position);
+    }
+    void Seek(qlonglong offset, const QDBusMessage &message)
+    {
+        call(QStringLiteral("Seek %1").arg(offset), message);
+        if (!m_player->refusing())
+            m_player->seekBy(offset);
+    }
+};
+
+TestMprisPlayer::TestMprisPlayer(const QString &name, const QString &desktopEntry, bool basic, QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_desktopEntry(desktopEntry)
 {
     new TestMprisRootAdaptor(this);
-    new TestMprisPlayerAdaptor(this);
+    if (basic)
+        new TestMprisPlayerAdaptor(this);
+    else
+        new TestMprisFullPlayerAdaptor(this);
 }
 
 bool TestMprisPlayer::registerOnBus()
@@ -153,9 +189,7 @@ bool TestMprisPlayer::apply(const QString &command)
     } else if (verb == QLatin1String("stop")) {
         setStatus(QStringLiteral("Stopped"));
     } else if (verb == QLatin1String("seek")) {
-        m_position = qlonglong(rest.toDouble() * 1e6);
-        m_positionSetAt = QDateTime::currentMSecsSinceEpoch();
-        Q_EMIT seeked(m_position);
+        moveTo(qlonglong(rest.toDouble() * 1e6));
     } else if (verb == QLatin1String("rate")) {
         m_position = position();
         m_positionSetAt = QDateTime::currentMSecsSinceEpoch();
@@ -166,6 +200,15 @@ bool TestMprisPlayer::apply(const QString &command)
         const bool next = verb == QLatin1String("can-next");
         (next ? m_canGoNext : m_canGoPrevious) = allowed;
         announce({{next ? QStringLiteral("CanGoNext") : QStringLiteral("CanGoPrevious"), allowed}});
+    } else if (verb == QLatin1String("volume")) {
+        m_volume = rest.toDouble(); // reported as it is told, even outside 0 … 1 or NaN
+        announce({{QStringLiteral("Volume"), m_volume}});
+    } else if (verb == QLatin1String("shuffle")) {
+        m_shuffle = rest == QLatin1String("1");
+        announce({{QStringLiteral("Shuffle"), m_shuffle}});
+    } else if (verb == QLatin1String("loop")) {
+        m_loopStatus = rest;
+        announce({{QStringLiteral("LoopStatus"), m_loopStatus}});
     } else if (verb == QLatin1String("refuse")) {
         m_refusing = true;
     } else if (verb == QLatin1String("accept")) {
@@ -189,6 +232,48 @@ void TestMprisPlayer::handleCall(const QString &method)
         setStatus(QStringLiteral("Paused"));
     else if (method == QLatin1String("Stop"))
         setStatus(QStringLiteral("Stopped"));
+}
+
+void TestMprisPlayer::setPosition(const QString &trackId, qlonglong position)
+{
+    const QString current = m_metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path();
+    const qlonglong length = m_metadata.value(QStringLiteral("mpris:length")).toLongLong();
+    if (trackId != current || position < 0 || (length > 0 && position > length))
+        return;
+    moveTo(position);
+}
+
+void TestMprisPlayer::seekBy(qlonglong offset)
+{
+    moveTo(std::max<qlonglong>(0, position() + offset));
+}
+
+void TestMprisPlayer::setVolume(double volume)
+{
+    Q_EMIT called(QStringLiteral("SetVolume %1").arg(volume));
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    announce({{QStringLiteral("Volume"), m_volume}});
+}
+
+void TestMprisPlayer::setShuffle(bool shuffle)
+{
+    Q_EMIT called(QStringLiteral("SetShuffle %1").arg(shuffle ? 1 : 0));
+    m_shuffle = shuffle;
+    announce({{QStringLiteral("Shuffle"), m_shuffle}});
+}
+
+void TestMprisPlayer::setLoopStatus(const QString &status)
+{
+    Q_EMIT called(QStringLiteral("SetLoopStatus %1").arg(status));
+    m_loopStatus = status;
+    announce({{QStringLiteral("LoopStatus"), m_loopStatus}});
+}
+
+void TestMprisPlayer::moveTo(qlonglong position)
+{
+    m_position = position;
+    m_positionSetAt = QDateTime::currentMSecsSinceEpoch();
+    Q_EMIT seeked(m_position);
 }
 
 void TestMprisPlayer::setStatus(const QString &status)

@@ -15,13 +15,15 @@ class TestMprisPlayer : public QObject
 {
     Q_OBJECT
 public:
-    TestMprisPlayer(const QString &name, const QString &desktopEntry, QObject *parent = nullptr);
+    // A basic player has no seeking, volume, shuffle or repeat: it lacks those properties.
+    TestMprisPlayer(const QString &name, const QString &desktopEntry, bool basic = false, QObject *parent = nullptr);
 
     bool registerOnBus();
 
     // "track TITLE<TAB>ARTIST<TAB>LENGTH_S<TAB>ART_URL<TAB>ALBUM" (trailing fields optional),
     // "play", "pause", "stop", "seek SECONDS", "rate R", "can-next 0|1", "can-previous 0|1",
-    // "refuse" (calls fail), "accept".
+    // "refuse" (calls fail), "accept", "volume V" (any number, even nan), "shuffle 0|1",
+    // "loop None|Track|Playlist".
     // Returns false for a command it does not know.
     bool apply(const QString &command);
 
@@ -33,9 +35,19 @@ public:
     bool refusing() const { return m_refusing; }
     bool canGoNext() const { return m_canGoNext; }
     bool canGoPrevious() const { return m_canGoPrevious; }
+    double volume() const { return m_volume; }
+    bool shuffle() const { return m_shuffle; }
+    QString loopStatus() const { return m_loopStatus; }
 
     // Called by the player interface: records the call, then acts like a player.
     void handleCall(const QString &method);
+    // SetPosition as MPRIS has it: ignored for another track or a position past the end.
+    void setPosition(const QString &trackId, qlonglong position);
+    void seekBy(qlonglong offset);
+    // Property writes from the bus; the call is recorded as "Set<Name> <value>".
+    void setVolume(double volume);
+    void setShuffle(bool shuffle);
+    void setLoopStatus(const QString &status);
 
 Q_SIGNALS:
     void called(const QString &method);
@@ -43,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void setStatus(const QString &status);
+    void moveTo(qlonglong position);
     void announce(const QVariantMap &changed);
 
     QString m_name;
@@ -56,6 +69,9 @@ private:
     bool m_canGoNext = true;
     bool m_canGoPrevious = true;
     int m_trackNumber = 0;
+    double m_volume = 1;
+    bool m_shuffle = false;
+    QString m_loopStatus = QStringLiteral("None");
 };
 
 } // namespace Tavelin::Testing

@@ -21,11 +21,13 @@ QString TestMprisPlayerProcess::program()
     return qEnvironmentVariable("TAVELIN_BUILD_DIR") + QLatin1String("/tests/test-mpris-player");
 }
 
-bool TestMprisPlayerProcess::start(const QString &name, const QString &desktopEntry)
+bool TestMprisPlayerProcess::start(const QString &name, const QString &desktopEntry, bool basic)
 {
     QStringList arguments{name};
     if (!desktopEntry.isEmpty())
         arguments.append(desktopEntry);
+    if (basic)
+        arguments.append(QStringLiteral("--basic"));
     m_process.start(program(), arguments);
     return QTest::qWaitFor([this] { return m_ready || m_process.state() == QProcess::NotRunning; }, 10000) && m_ready;
 }
@@ -39,7 +41,18 @@ bool TestMprisPlayerProcess::command(const QString &command)
 
 bool TestMprisPlayerProcess::waitForCall(const QString &method, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return m_calls.contains(method); }, timeoutMs);
+    return QTest::qWaitFor([&] { return !lastCall(method).isNull(); }, timeoutMs);
+}
+
+QString TestMprisPlayerProcess::lastCall(const QString &method) const
+{
+    for (auto call = m_calls.crbegin(); call != m_calls.crend(); ++call) {
+        if (*call == method)
+            return QStringLiteral("");
+        if (call->startsWith(method + QLatin1Char(' ')))
+            return call->mid(method.size() + 1);
+    }
+    return {};
 }
 
 void TestMprisPlayerProcess::quit()

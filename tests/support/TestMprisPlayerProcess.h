@@ -18,10 +18,14 @@ public:
     static QString program();
 
     // Starts the player and waits until it owns its bus name.
-    bool start(const QString &name, const QString &desktopEntry = QString());
+    // A basic player lacks seeking, volume, shuffle and repeat.
+    bool start(const QString &name, const QString &desktopEntry = QString(), bool basic = false);
     // Sends one command and waits for the player to apply it.
     bool command(const QString &command);
+    // A call of `method`, with or without arguments ("SetPosition /track 1000").
     bool waitForCall(const QString &method, int timeoutMs = 5000);
+    // The arguments of the last call of `method`, as the player printed them.
+    QString lastCall(const QString &method) const;
     QStringList calls() const { return m_calls; }
     // Lets the player leave the bus and waits for it to exit.
     void quit();

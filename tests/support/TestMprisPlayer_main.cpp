@@ -1,7 +1,8 @@
 // A scriptable MPRIS player for tests and benchmarks.
 //
-//   test-mpris-player NAME [DESKTOP_ENTRY]
+//   test-mpris-player NAME [DESKTOP_ENTRY] [--basic]
 //
+// --basic leaves out seeking, volume, shuffle and repeat.
 // Owns org.mpris.MediaPlayer2.NAME on the session bus. Reads commands from standard input,
 // one a line (see TestMprisPlayer::apply, plus "quit"), and answers each with "ok" or
 // "unknown"; prints "ready" once on the bus and "called METHOD" for every call it receives.
@@ -30,12 +31,13 @@ void say(const QByteArray &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
+    QStringList arguments = app.arguments();
+    const bool basic = arguments.removeAll(QStringLiteral("--basic")) > 0;
     if (arguments.size() < 2) {
-        std::fputs("usage: test-mpris-player NAME [DESKTOP_ENTRY]\n", stderr);
+        std::fputs("usage: test-mpris-player NAME [DESKTOP_ENTRY] [--basic]\n", stderr);
         return 2;
     }
-    TestMprisPlayer player(arguments.at(1), arguments.value(2));
+    TestMprisPlayer player(arguments.at(1), arguments.value(2), basic);
     QObject::connect(&player, &TestMprisPlayer::called, &app, [](const QString &method) {
         say("called " + method.toUtf8());
     });

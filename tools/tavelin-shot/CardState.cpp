@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QImageReader>
 #include <QJsonArray>
@@ -137,10 +138,38 @@ std::optional<MediaSnapshot> readMedia(const QJsonObject &object, const QString 
     snapshot.rate = read.number(QStringLiteral("rate")).value_or(1);
     snapshot.canGoNext = read.boolean(QStringLiteral("canGoNext")).value_or(true);
     snapshot.canGoPrevious = read.boolean(QStringLiteral("canGoPrevious")).value_or(true);
+    // What the player offers beyond the transport.
+    snapshot.canSeek = read.boolean(QStringLiteral("canSeek")).value_or(false);
+    snapshot.volume = read.number(QStringLiteral("volume"));
+    snapshot.shuffle = read.boolean(QStringLiteral("shuffle"));
+    const std::optional<QString> loop = read.string(QStringLiteral("loopStatus"));
+    const std::optional<QStringList> players = read.strings(QStringLiteral("players"));
     const std::optional<QString> artwork = read.string(QStringLiteral("artwork"));
     if (read.failed()) {
         *error = read.error();
         return std::nullopt;
+    }
+    if (snapshot.volume && (*snapshot.volume < 0 || *snapshot.volume > 1)) {
+        *error = QStringLiteral("\"media.volume\" must be between 0 and 1");
+        return std::nullopt;
+    }
+    if (loop) {
+        static const QHash<QString, LoopStatus> statuses{{QStringLiteral("None"), LoopStatus::None},
+                                                         {QStringLiteral("Playlist"), LoopStatus::Playlist},
+                                                         {QStringLiteral("Track"), LoopStatus::Track}};
+        if (!statuses.contains(*loop)) {
+            *error = QStringLiteral("\"media.loopStatus\" must be None, Playlist or Track");
+            return std::nullopt;
+        }
+        snapshot.loopStatus = statuses.value(*loop);
+    }
+    // Other players beside this one, by name: the chooser lists them.
+    if (players) {
+        snapshot.playerId = QStringLiteral("shown");
+        snapshot.players.append({snapshot.playerId, snapshot.bundle.value_or(QString()), snapshot.title, snapshot.artist,
+                                 snapshot.playing});
+        for (const QString &name : *players)
+            snapshot.players.append({name, name, QString(), QString(), false});
     }
     if (snapshot.title.isEmpty()) {
         *error = QStringLiteral("\"media.title\" must not be empty");

@@ -14,10 +14,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
 
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -173,13 +175,43 @@ std::optional<int> commandNumber(const QString &name)
     return std::nullopt;
 }
 
-// Runs the adapter's transport command and names the player it reached.
-int sendThroughAdapter(Invocation &call, const MediaSession &session, int command)
+const QString SendUsage = QStringLiteral(
+    "usage: tavelinctl send play-pause|next|previous | seek SECONDS|+SECONDS|-SECONDS | volume 0..1 | shuffle on|off"
+    " | loop none|playlist|track\n");
+
+// The adapter's arguments after "send" for a command line's request; none when malformed.
+std::optional<QStringList> adapterRequest(const QStringList &arguments)
+{
+    if (arguments.size() == 1) {
+        if (const std::optional<int> command = commandNumber(arguments.first()))
+            return QStringList{QString::number(*command)};
+        return std::nullopt;
+    }
+    if (arguments.size() != 2)
+        return std::nullopt;
+    const QString &verb = arguments.at(0);
+    const QString &value = arguments.at(1);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (verb == QLatin1String("seek") && ok && std::isfinite(number) && number >= -1e9 && number <= 1e9)
+        return arguments;
+    if (verb == QLatin1String("volume") && ok && std::isfinite(number) && number >= 0 && number <= 1)
+        return arguments;
+    if (verb == QLatin1String("shuffle") && (value == QLatin1String("on") || value == QLatin1String("off")))
+        return arguments;
+    if (verb == QLatin1String("loop")
+        && QStringList{QStringLiteral("none"), QStringLiteral("playlist"), QStringLiteral("track")}.contains(value))
+        return arguments;
+    return std::nullopt;
+}
+
+// Runs the adapter's command and names the player it reached.
+int sendThroughAdapter(Invocation &call, const MediaSession &session, const QStringList &request)
 {
     const AdapterLocation adapter;
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(AdapterLocation::interpreter(), adapter.arguments({QStringLiteral("send"), QString::number(command)}));
+    child.start(AdapterLocation::interpreter(), adapter.arguments(QStringList{QStringLiteral("send")} + request));
     if (!child.waitForFinished(SendTimeoutMs) || child.exitStatus() != QProcess::NormalExit) {
         child.kill();
         child.waitForFinished();
@@ -200,9 +232,9 @@ int sendThroughAdapter(Invocation &call, const MediaSession &session, int comman
 
 int send(Invocation &call)
 {
-    const std::optional<int> command = commandNumber(call.arguments.value(0));
-    if (!command || call.arguments.size() != 1) {
-        call.err << "usage: tavelinctl send play-pause|next|previous\n";
+    const std::optional<QStringList> request = adapterRequest(call.arguments);
+    if (!request) {
+        call.err << SendUsage;
         return UsageError;
     }
     const bool following = appFollowsPlayers();
@@ -216,11 +248,101 @@ int send(Invocation &call)
         call.err << NotFollowingNote << '\n';
     call.err.flush();
     if (session.media->snapshot()->bundle != BrowserMediaRecord::bundleIdentifier())
-        return sendThroughAdapter(call, session, *command);
+        return sendThroughAdapter(call, session, *request);
 
-    // The companion browser takes its commands by notification, with no answer.
+    // The companion browser takes its commands by notification, with no answer, and only
+    // the transport ones.
+    const std::optional<int> command = commandNumber(call.arguments.value(0));
+    if (!command) {
+        call.err << UniversalMedia::commandRefusedMessage() << '\n';
+        return Failure;
+    }
     session.media->send(*command);
     call.out << "sent to " << session.media->sourceName() << '\n';
+    return Success;
+}
+
+QString playerLine(const MediaPlayerEntry &player, const QString &name, bool shown)
+{
+    QString text = (shown ? QStringLiteral("* ") : QStringLiteral("  ")) + name + QStringLiteral("  ") + player.title;
+    if (!player.artist.isEmpty())
+        text += QStringLiteral(" — ") + player.artist;
+    text += QStringLiteral("  [%1, %2]").arg(player.playing ? QStringLiteral("playing") : QStringLiteral("paused"), player.id);
+    return text;
+}
+
+// A player named by its bus name, its bus name after the MPRIS prefix, its application id or
+// its display name (any case).
+std::optional<MediaPlayerEntry> findPlayer(const MediaSession &session, const QString &wanted)
+{
+    const QList<MediaPlayerEntry> players = session.media->snapshot() ? session.media->snapshot()->players
+                                                                      : QList<MediaPlayerEntry>();
+    for (const MediaPlayerEntry &player : players) {
+        const QString shortName = player.id.section(QStringLiteral("org.mpris.MediaPlayer2."), 1);
+        for (const QString &name : {player.id, shortName, player.bundle, session.media->playerName(player)}) {
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return player;
+        }
+    }
+    return std::nullopt;
+}
+
+int player(Invocation &call)
+{
+    const QString action = call.arguments.value(0);
+    const bool list = action == QLatin1String("list") && call.arguments.size() == 1;
+    const bool use = action == QLatin1String("use") && call.arguments.size() == 2;
+    if (!list && !use) {
+        call.err << "usage: tavelinctl player list | use NAME\n";
+        return UsageError;
+    }
+    const bool following = appFollowsPlayers();
+    MediaSession session;
+    session.startAndSettle();
+    const std::optional<MediaSnapshot> snapshot = session.media->snapshot();
+    const QList<MediaPlayerEntry> players = snapshot ? snapshot->players : QList<MediaPlayerEntry>();
+    if (list) {
+        if (call.json) {
+            QJsonArray entries;
+            for (const MediaPlayerEntry &entry : players)
+                entries.append(QJsonObject{{QStringLiteral("id"), entry.id},
+                                           {QStringLiteral("name"), session.media->playerName(entry)},
+                                           {QStringLiteral("bundle"), entry.bundle},
+                                           {QStringLiteral("title"), entry.title},
+                                           {QStringLiteral("artist"), entry.artist},
+                                           {QStringLiteral("playing"), entry.playing},
+                                           {QStringLiteral("shown"), entry.id == snapshot->playerId}});
+            call.out << QJsonDocument(entries).toJson(QJsonDocument::Compact) << '\n';
+        } else if (players.isEmpty()) {
+            call.out << "no players\n";
+        }
+        for (const MediaPlayerEntry &entry : players) {
+            if (!call.json)
+                call.out << playerLine(entry, session.media->playerName(entry), entry.id == snapshot->playerId) << '\n';
+        }
+        return Success;
+    }
+    // A choice lasts only in the stream that decides what shows: the app's.
+    if (!following) {
+        call.err << "Tavelin is not following the players: there is no choice to make.\n";
+        return Failure;
+    }
+    const std::optional<MediaPlayerEntry> chosen = findPlayer(session, call.arguments.at(1));
+    if (!chosen) {
+        call.err << "no player named '" << call.arguments.at(1) << "'\n";
+        return Failure;
+    }
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(AdapterLocation::interpreter(), AdapterLocation().arguments({QStringLiteral("choose"), chosen->id}));
+    if (!child.waitForFinished(SendTimeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        child.kill();
+        child.waitForFinished();
+        call.err << "that player can no longer be shown\n";
+        return Failure;
+    }
+    call.out << "showing " << session.media->playerName(*chosen) << '\n';
     return Success;
 }
 
@@ -244,7 +366,12 @@ QList<Command> mediaCommands()
     return {
         {QStringLiteral("now-playing"),
          QStringLiteral("now-playing [--follow]   what the music page would show (system players and the browser)"), nowPlaying},
-        {QStringLiteral("send"), QStringLiteral("send play-pause|next|previous   a transport command to what is shown"), send},
+        {QStringLiteral("send"),
+         QStringLiteral("send play-pause|next|previous | seek S|+S|-S | volume 0..1 | shuffle on|off | loop none|playlist|track"
+                        "   a command to what is shown"),
+         send},
+        {QStringLiteral("player"), QStringLiteral("player list | use NAME   the players followed; show one until another plays"),
+         player},
         {QStringLiteral("parse-line"),
          QStringLiteral("parse-line               read now-playing stream lines on stdin, print each snapshot or null"),
          parseLine},

@@ -27,6 +27,14 @@ void RoundedTile::setFill(Tone tone, double opacity)
     update();
 }
 
+void RoundedTile::setRadius(double radius)
+{
+    if (m_radius == radius)
+        return;
+    m_radius = radius;
+    update();
+}
+
 void RoundedTile::setDashedBorder(Tone tone, double opacity, double on, double off)
 {
     m_dash = Dash{tone, opacity, on, off};

@@ -17,6 +17,7 @@ public:
     RoundedTile(double radius, Tone tone, double opacity, QWidget *parent = nullptr);
 
     void setFill(Tone tone, double opacity);
+    void setRadius(double radius);
     Tone tone() const { return m_tone; }
     double opacity() const { return m_opacity; }
     // A dashed rim inside the edge instead of (or besides) the fill.

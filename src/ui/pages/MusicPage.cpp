@@ -11,15 +11,20 @@
 #include "ui/kit/RoundedTile.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/SymbolButton.h"
+#include "ui/kit/SeekBar.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/TintedSlider.h"
+#include "ui/kit/WheelSteps.h"
 #include "ui/pages/FadingPicture.h"
 #include "ui/pages/MusicProgress.h"
 #include "ui/visuals/MusicVisual.h"
 #include "ui/visuals/PlaybackTimeline.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +45,14 @@ constexpr double TransportSymbolSize = 19;
 constexpr QSizeF TransportFrame(25, 30);
 constexpr int ChipSpacing = 6;
 constexpr double DotSide = 5;
+// The player's own controls after the transport: two toggles, then the volume at the end.
+constexpr double ToggleSymbolSize = 15;
+constexpr QSizeF ToggleFrame(26, 26);
+constexpr int ToggleSpacing = 6;
+constexpr double SpeakerSymbolSize = 14;
+constexpr QSizeF SpeakerFrame(22, 26);
+constexpr int VolumeSliderWidth = 72;
+constexpr double ActiveToggleFill = 0.16;
 
 const QString NoTitle = QStringLiteral("Your soundtrack, closer.");
 const QString NoArtist = QStringLiteral("Play music in an app or browser.");
@@ -58,6 +71,39 @@ QHBoxLayout *row(QWidget *widget, int spacing)
 bool showsProgress(const std::optional<MediaSnapshot> &snapshot)
 {
     return snapshot && snapshot->duration > 0 && std::isfinite(snapshot->duration);
+}
+
+LoopStatus nextLoopStatus(LoopStatus status)
+{
+    switch (status) {
+    case LoopStatus::None:
+        return LoopStatus::Playlist;
+    case LoopStatus::Playlist:
+        return LoopStatus::Track;
+    case LoopStatus::Track:
+        break;
+    }
+    return LoopStatus::None;
+}
+
+QString repeatDescription(LoopStatus status)
+{
+    switch (status) {
+    case LoopStatus::Playlist:
+        return QStringLiteral("Repeat: playlist");
+    case LoopStatus::Track:
+        return QStringLiteral("Repeat: track");
+    case LoopStatus::None:
+        break;
+    }
+    return QStringLiteral("Repeat: off");
+}
+
+QString speakerSymbol(double volume)
+{
+    if (volume <= 0)
+        return QStringLiteral("speaker.slash.fill");
+    return volume < 0.5 ? QStringLiteral("speaker.wave.1.fill") : QStringLiteral("speaker.wave.2.fill");
 }
 
 } // namespace
@@ -88,6 +134,11 @@ MusicPage::MusicPage(const CardContext &context, QWidget *parent)
     connect(m_media, &UniversalMedia::errorChanged, this, &MusicPage::refreshConnection);
     connect(m_media, &UniversalMedia::onlineArtworkEnabledChanged, this,
             [this] { m_onlineArtwork->setChecked(m_media->onlineArtworkEnabled()); });
+    connect(m_media, &UniversalMedia::volumeChanged, this, &MusicPage::refreshVolume);
+    connect(m_media, &UniversalMedia::seekAnswered, this, [this](bool accepted) {
+        if (!accepted)
+            m_progress->dropHeldPosition();
+    });
     connect(model, &Model::musicStyleChanged, this, &MusicPage::refreshStyle);
     connect(model, &Model::themeIDChanged, this, &MusicPage::refreshAppearance);
     if (context.environment)
@@ -99,6 +150,15 @@ MusicPage::MusicPage(const CardContext &context, QWidget *parent)
     refreshStyle();
     refreshAppearance();
     m_onlineArtwork->setChecked(m_media->onlineArtworkEnabled());
+
+    // The seek keys reach the page from whichever of its buttons has focus.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        button->installEventFilter(this);
+}
+
+QMenu *MusicPage::playerMenu() const
+{
+    return m_playerChooser->menu();
 }
 
 QMenu *MusicPage::artworkMenu() const
@@ -126,6 +186,9 @@ QWidget *MusicPage::buildDetails()
     m_detailsColumn->addWidget(buildArtworkLine(m_details));
 
     m_progress = new MusicProgress(*m_context.clock, m_details);
+    connect(m_progress, &MusicProgress::seekRequested, m_media, &UniversalMedia::seek);
+    connect(m_progress, &MusicProgress::playPauseRequested, m_media,
+            [this] { m_media->send(UniversalMedia::TogglePlayPause); });
     m_detailsColumn->addWidget(m_progress);
 
     m_detailsColumn->addWidget(buildTransport(m_details));
@@ -149,7 +212,17 @@ QWidget *MusicPage::buildSourceRow(QWidget *parent)
     layout->addWidget(m_sourceDot, 0, Qt::AlignVCenter);
     m_source = new TextLabel(QString(), TextStyle::of(8, QFont::DemiBold, FontDesign::Default, 1), Tone::Secondary, source);
     m_source->setUppercase(true);
-    layout->addWidget(m_source, 1);
+    m_source->installEventFilter(this);
+    layout->addWidget(m_source);
+    // With several players the name opens a list of them.
+    m_playerChooser = new MenuButton(QStringLiteral("chevron.down"), 9, Tone::Secondary, source);
+    m_playerChooser->setFrame(QSizeF(12, 12));
+    m_playerChooser->setToolTip(QStringLiteral("Choose player"));
+    m_playerChooser->setAccessibleName(QStringLiteral("Choose player"));
+    m_playerChooser->hide();
+    connect(m_playerChooser->menu(), &QMenu::aboutToShow, this, &MusicPage::fillPlayerMenu);
+    layout->addWidget(m_playerChooser, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     return source;
 }
 
@@ -196,8 +269,61 @@ QWidget *MusicPage::buildTransport(QWidget *parent)
     m_next = transportButton(QStringLiteral("forward.end.fill"), QStringLiteral("Next track"), UniversalMedia::NextTrack,
                              m_transport);
     buttons->addWidget(m_next);
-    buttons->addStretch();
+    buildPlayerControls(buttons, m_transport);
     return m_transport;
+}
+
+SymbolButton *MusicPage::toggleButton(const QString &symbol, const QString &name, QWidget *parent)
+{
+    auto *button = new SymbolButton(symbol, ToggleSymbolSize, Tone::Secondary, parent);
+    button->setFrame(ToggleFrame);
+    button->setCheckable(true);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->hide();
+    return button;
+}
+
+void MusicPage::buildPlayerControls(QHBoxLayout *row, QWidget *parent)
+{
+    // After the transport, so the three buttons stay where they are.
+    auto *toggles = new QHBoxLayout;
+    toggles->setContentsMargins(0, 0, 0, 0);
+    toggles->setSpacing(ToggleSpacing);
+    m_shuffle = toggleButton(QStringLiteral("shuffle"), QStringLiteral("Shuffle"), parent);
+    connect(m_shuffle, &QAbstractButton::clicked, this, [this] {
+        // The player's report, not the click, decides what the toggle shows.
+        const bool on = m_shown && m_shown->shuffle.value_or(false);
+        m_shuffle->setChecked(on);
+        m_media->setShuffle(!on);
+    });
+    toggles->addWidget(m_shuffle, 0, Qt::AlignVCenter);
+    m_repeat = toggleButton(QStringLiteral("repeat"), QStringLiteral("Repeat"), parent);
+    connect(m_repeat, &QAbstractButton::clicked, this, &MusicPage::cycleRepeat);
+    toggles->addWidget(m_repeat, 0, Qt::AlignVCenter);
+    row->addLayout(toggles);
+    row->addStretch(1);
+
+    m_volumeGroup = new QWidget(parent);
+    auto *volume = new QHBoxLayout(m_volumeGroup);
+    volume->setContentsMargins(0, 0, 0, 0);
+    volume->setSpacing(2);
+    m_speaker = new SymbolButton(QStringLiteral("speaker.wave.2.fill"), SpeakerSymbolSize, Tone::Secondary, m_volumeGroup);
+    m_speaker->setFrame(SpeakerFrame);
+    m_speaker->setToolTip(QStringLiteral("Mute"));
+    m_speaker->setAccessibleName(QStringLiteral("Mute"));
+    m_speaker->installEventFilter(this);
+    connect(m_speaker, &QAbstractButton::clicked, this, &MusicPage::toggleMute);
+    volume->addWidget(m_speaker, 0, Qt::AlignVCenter);
+    m_volume = new TintedSlider(0, 1, m_volumeGroup);
+    m_volume->setFixedWidth(VolumeSliderWidth);
+    m_volume->setAccessibleName(QStringLiteral("Volume"));
+    m_volume->setToolTip(QStringLiteral("Volume"));
+    m_volume->installEventFilter(this);
+    connect(m_volume, &TintedSlider::realValueMoved, m_media, &UniversalMedia::setVolume);
+    volume->addWidget(m_volume, 0, Qt::AlignVCenter);
+    m_volumeGroup->hide();
+    row->addWidget(m_volumeGroup, 0, Qt::AlignVCenter);
 }
 
 QWidget *MusicPage::buildStyleRow()
@@ -263,6 +389,7 @@ void MusicPage::refreshTrack()
     m_progress->setVisible(showsProgress(snapshot));
     if (showsProgress(snapshot))
         m_progress->setSnapshot(*snapshot);
+    refreshPlayerControls(snapshot);
 
     m_transport->setEnabled(snapshot.has_value());
     // A player that would ignore them says so; without a snapshot the whole row is off.
@@ -278,6 +405,133 @@ void MusicPage::refreshTrack()
     if (m_visual->timeline().playing() != playing)
         m_visual->setPlaying(playing);
     fitDetails();
+}
+
+void MusicPage::refreshPlayerControls(const std::optional<MediaSnapshot> &snapshot)
+{
+    const std::optional<bool> shuffle = snapshot ? snapshot->shuffle : std::nullopt;
+    m_shuffle->setVisible(shuffle.has_value());
+    m_shuffle->setChecked(shuffle.value_or(false));
+    m_shuffle->setTone(shuffle.value_or(false) ? Tone::Accent : Tone::Secondary);
+    if (shuffle.value_or(false))
+        m_shuffle->setBackground(Tone::Accent, ActiveToggleFill);
+    else
+        m_shuffle->setBackground(Tone::Accent, 0);
+
+    const std::optional<LoopStatus> loop = snapshot ? snapshot->loopStatus : std::nullopt;
+    const bool repeating = loop.value_or(LoopStatus::None) != LoopStatus::None;
+    m_repeat->setVisible(loop.has_value());
+    m_repeat->setChecked(repeating);
+    m_repeat->setSymbol(loop == LoopStatus::Track ? QStringLiteral("repeat.1") : QStringLiteral("repeat"));
+    m_repeat->setTone(repeating ? Tone::Accent : Tone::Secondary);
+    m_repeat->setBackground(Tone::Accent, repeating ? ActiveToggleFill : 0);
+    const QString description = repeatDescription(loop.value_or(LoopStatus::None));
+    if (m_repeat->toolTip() != description) {
+        m_repeat->setToolTip(description);
+        m_repeat->setAccessibleDescription(description);
+    }
+
+    const qsizetype players = snapshot ? snapshot->players.size() : 0;
+    m_playerChooser->setVisible(players > 1);
+    m_source->setCursor(players > 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    refreshVolume();
+}
+
+void MusicPage::refreshVolume()
+{
+    const std::optional<double> volume = m_media->volume();
+    m_volumeGroup->setVisible(volume.has_value());
+    if (!volume)
+        return;
+    // Changes made elsewhere move the slider, but never out from under the pointer.
+    if (!m_volume->isSliderDown())
+        m_volume->setRealValue(*volume);
+    if (*volume > 0)
+        m_unmutedVolume = *volume;
+    m_speaker->setSymbol(speakerSymbol(*volume));
+    const QString action = *volume > 0 ? QStringLiteral("Mute") : QStringLiteral("Unmute");
+    if (m_speaker->accessibleName() != action) {
+        m_speaker->setToolTip(action);
+        m_speaker->setAccessibleName(action);
+    }
+}
+
+void MusicPage::toggleMute()
+{
+    const std::optional<double> volume = m_media->volume();
+    if (volume)
+        m_media->setVolume(*volume > 0 ? 0.0 : m_unmutedVolume);
+}
+
+void MusicPage::cycleRepeat()
+{
+    const LoopStatus current = m_shown ? m_shown->loopStatus.value_or(LoopStatus::None) : LoopStatus::None;
+    m_repeat->setChecked(current != LoopStatus::None);
+    m_media->setLoopStatus(nextLoopStatus(current));
+}
+
+void MusicPage::fillPlayerMenu()
+{
+    QMenu *menu = m_playerChooser->menu();
+    menu->clear();
+    if (!m_shown)
+        return;
+    for (const MediaPlayerEntry &player : m_shown->players) {
+        QString text = m_media->playerName(player);
+        if (!player.title.isEmpty())
+            text += QStringLiteral(" — ") + player.title;
+        if (!player.artist.isEmpty())
+            text += QStringLiteral(" · ") + player.artist;
+        QAction *action = menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setCheckable(true);
+        action->setChecked(player.id == m_shown->playerId);
+        const QString id = player.id;
+        connect(action, &QAction::triggered, m_media, [this, id] { m_media->choosePlayer(id); });
+    }
+}
+
+bool MusicPage::handleMediaKey(const QKeyEvent *key)
+{
+    if (key->modifiers() != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_J:
+        return m_progress->isVisible() && m_progress->step(-1);
+    case Qt::Key_Right:
+    case Qt::Key_L:
+        return m_progress->isVisible() && m_progress->step(1);
+    default:
+        return false;
+    }
+}
+
+bool MusicPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleMediaKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    if (watched == m_source && event->type() == QEvent::MouseButtonPress && m_playerChooser->isVisible()) {
+        m_playerChooser->showMenu();
+        return true;
+    }
+    if ((watched == m_volume || watched == m_speaker) && event->type() == QEvent::Wheel) {
+        if (const int steps = m_wheel.add(static_cast<QWheelEvent *>(event)->angleDelta()))
+            m_media->changeVolumeBy(steps * UniversalMedia::VolumeStep);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MusicPage::keyPressEvent(QKeyEvent *event)
+{
+    if (handleMediaKey(event))
+        return;
+    const bool playKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_K;
+    if (playKey && event->modifiers() == Qt::NoModifier && m_shown) {
+        m_media->send(UniversalMedia::TogglePlayPause);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MusicPage::refreshArtwork()

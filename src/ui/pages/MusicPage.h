@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/MediaSnapshot.h"
+#include "ui/kit/WheelSteps.h"
 #include "ui/pages/CardContext.h"
 
 #include <QStringList>
@@ -9,6 +10,8 @@
 #include <optional>
 
 class QAction;
+class QHBoxLayout;
+class QKeyEvent;
 class QVBoxLayout;
 
 namespace Tavelin {
@@ -23,10 +26,16 @@ class MusicVisual;
 class RoundedTile;
 class SymbolButton;
 class TextLabel;
+class TintedSlider;
 class UniversalMedia;
 
 // What plays: the animated visual beside the track's source, title, artist, artwork line,
 // progress and transport buttons, then the visual-style chips and the artwork options.
+//
+// Beyond those, for a player that offers them: a seek bar, shuffle and repeat toggles and the
+// volume beside the transport, and a chooser of players in the source line. With focus on the
+// page, Left/Right (and J/L) seek by five seconds and Space (and K) play or pause, where the
+// focused control does not take the key itself.
 class MusicPage : public QWidget
 {
     Q_OBJECT
@@ -42,9 +51,13 @@ public:
     QMenu *artworkMenu() const;
     QAction *onlineArtworkAction() const { return m_onlineArtwork; }
     QAction *openAlbumAction() const { return m_openAlbum; }
+    QMenu *playerMenu() const;
+    TintedSlider *volumeSlider() const { return m_volume; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *buildDetails();
@@ -54,6 +67,8 @@ private:
     QWidget *buildStyleRow();
     void buildArtworkMenu();
     SymbolButton *transportButton(const QString &symbol, const QString &name, int command, QWidget *parent);
+    void buildPlayerControls(QHBoxLayout *row, QWidget *parent);
+    SymbolButton *toggleButton(const QString &symbol, const QString &name, QWidget *parent);
 
     void refreshTrack();
     void refreshArtwork();
@@ -62,6 +77,12 @@ private:
     void refreshAppearance();
     void chooseStyle(const QString &style);
     void fitDetails();
+    void refreshPlayerControls(const std::optional<MediaSnapshot> &snapshot);
+    void refreshVolume();
+    void fillPlayerMenu();
+    void cycleRepeat();
+    void toggleMute();
+    bool handleMediaKey(const QKeyEvent *key);
 
     CardContext m_context;
     UniversalMedia *m_media;
@@ -84,6 +105,14 @@ private:
     SymbolButton *m_previous = nullptr;
     SymbolButton *m_playPause = nullptr;
     SymbolButton *m_next = nullptr;
+    SymbolButton *m_shuffle = nullptr;
+    SymbolButton *m_repeat = nullptr;
+    QWidget *m_volumeGroup = nullptr;
+    SymbolButton *m_speaker = nullptr;
+    TintedSlider *m_volume = nullptr;
+    MenuButton *m_playerChooser = nullptr;
+    double m_unmutedVolume = 0.5;
+    WheelSteps m_wheel;
     BorderedButton *m_connect = nullptr;
     TextLabel *m_error = nullptr;
     QList<CapsuleButton *> m_chips;
