@@ -109,7 +109,9 @@ bool SpectrumAnalyzer::feed(std::span<const float> samples)
     m_sinceAnalysis += int(std::min<std::size_t>(frames, std::size_t(m_hop)));
     if (m_sinceAnalysis < m_hop)
         return false;
-    m_sinceAnalysis = 0;
+    // The remainder counts towards the next analysis, so buffers that do not divide the hop
+    // still give 30 a second; never more than one per call.
+    m_sinceAnalysis = std::min(m_sinceAnalysis - m_hop, m_hop - 1);
     analyse();
     return true;
 }
