@@ -34,7 +34,7 @@ public:
     explicit MusicPage(const CardContext &context, QWidget *parent = nullptr);
 
     static inline const QStringList Styles = {QStringLiteral("Vinyl"), QStringLiteral("Cassette"), QStringLiteral("CD"),
-                                              QStringLiteral("Cover"), QStringLiteral("Studio")};
+                                              QStringLiteral("Cover"), QStringLiteral("Studio"), QStringLiteral("Live")};
     static constexpr double StyleChangeDuration = 0.25;
 
     MusicVisual *visual() const { return m_visual; }
@@ -42,6 +42,7 @@ public:
     QMenu *artworkMenu() const;
     QAction *onlineArtworkAction() const { return m_onlineArtwork; }
     QAction *openAlbumAction() const { return m_openAlbum; }
+    QAction *liveSpectrumAction() const { return m_liveSpectrum; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -90,6 +91,7 @@ private:
     MenuButton *m_artworkOptions = nullptr;
     QAction *m_onlineArtwork = nullptr;
     QAction *m_openAlbum = nullptr;
+    QAction *m_liveSpectrum = nullptr;
 };
 
 } // namespace Tavelin

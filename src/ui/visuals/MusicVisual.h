@@ -9,6 +9,7 @@
 namespace Tavelin {
 
 class Clock;
+class LiveSpectrum;
 class PlaybackTimeline;
 
 // The music page's animated picture, 180 × 180 points: holds the playback clock and redraws at
@@ -33,6 +34,8 @@ public:
     void setAccent(const QColor &accent);
     void setPlaying(bool playing);
     void setReduceMotion(bool reduceMotion);
+    // Where the "Live" style's rays follow the sound playing; without one they wave on their own.
+    void setLiveSpectrum(LiveSpectrum *live);
 
     // The frame that would be drawn now.
     MusicVisualFrame frame() const;
@@ -57,6 +60,7 @@ private:
     void redrawFrame();
     void attachCanvas();
     void placeCanvas();
+    void updateLiveWanted();
 
     PlaybackTimeline *m_timeline;
     QString m_style = QStringLiteral("Vinyl");
@@ -64,6 +68,7 @@ private:
     QColor m_accent = Qt::white;
     MusicVisualLayers m_layers;
     QPointer<QWidget> m_canvas;
+    QPointer<LiveSpectrum> m_live;
     int m_frames = 0;
 };
 
