@@ -17,6 +17,8 @@ packages=(
   qt6-wayland qt6-wayland-dev qt6-wayland-private-dev libwayland-dev libwayland-bin wayland-protocols
   # covers are scaled row by row while they are decoded
   libpng-dev
+  # the live spectrum: the default output's monitor through PipeWire, and an FFT
+  libpipewire-0.3-dev libkissfft-dev
   # run: fonts, icons, sounds, perl for the media adapter
   fonts-material-design-icons-iconfont fonts-inter fonts-quicksand fonts-jetbrains-mono
   adwaita-icon-theme sound-theme-freedesktop libcanberra0 perl
@@ -38,6 +40,8 @@ test_packages=(
   playerctl libclang-rt-14-dev clang
   # a headless Wayland compositor and its screenshots, for the Wayland tests and benchmark
   sway grim
+  # an audio server with a null sink for the live spectrum's test and benchmark
+  pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
 )
 
 if [ "${1:-}" = "--test" ]; then

@@ -12,6 +12,7 @@
 #include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/MenuTracker.h"
+#include "platform/linux/PipeWireSpectrumCapture.h"
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/TrayStatusBar.h"
 #include "platform/linux/XdgAutostartEntry.h"
@@ -37,6 +38,7 @@ LinuxPlatform::LinuxPlatform()
     , m_installedApplications(std::make_unique<DesktopEntryNames>())
     , m_applicationIcons(std::make_unique<DesktopApplicationIcons>(m_runningApplications.get(),
                                                                    m_installedApplications.get(), QIcon::themeName()))
+    , m_spectrumCapture(std::make_unique<PipeWireSpectrumCapture>())
 {
 }
 
@@ -57,6 +59,7 @@ PlatformContext LinuxPlatform::context() const
     context.installedApplications = m_installedApplications.get();
     context.loginItem = m_loginItem.get();
     context.applicationIcons = m_applicationIcons.get();
+    context.spectrumCapture = m_spectrumCapture.get();
     return context;
 }
 

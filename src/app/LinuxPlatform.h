@@ -15,6 +15,7 @@ class DesktopUrlOpener;
 class FreedesktopFileManager;
 class LinuxScreens;
 class MenuTracker;
+class PipeWireSpectrumCapture;
 class PortalAppearance;
 class Preferences;
 class PreferencesWatcher;
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<DesktopProcessApplications> m_runningApplications;
     std::unique_ptr<DesktopEntryNames> m_installedApplications;
     std::unique_ptr<DesktopApplicationIcons> m_applicationIcons;
+    std::unique_ptr<PipeWireSpectrumCapture> m_spectrumCapture;
 };
 
 } // namespace Tavelin

@@ -1,5 +1,6 @@
 #include "core/Model.h"
 
+#include "audio/LiveSpectrum.h"
 #include "codex/CodexProjects.h"
 #include "core/PreferenceCatalog.h"
 #include "media/RepositoryArtworkLookup.h"
@@ -30,7 +31,10 @@ Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> art
     m_media = new UniversalMedia(platform, std::move(artworkLookup), this);
     m_codex = new CodexProjects(platform, this);
     m_overflow = new MenuOverflow(platform, this);
+    m_spectrum = new LiveSpectrum(platform.spectrumCapture, *platform.clock, this);
     loadPreferences();
+    m_spectrum->setEnabled(m_liveSpectrum);
+    connect(this, &Model::liveSpectrumChanged, m_spectrum, [this] { m_spectrum->setEnabled(m_liveSpectrum); });
     connect(m_platform.preferences, &Preferences::valueChanged, this, &Model::followStoredPreference);
 
     // The ticker is a child of the model: it cannot outlive it. It runs only while the
@@ -52,7 +56,8 @@ void Model::loadPreferences()
 {
     // Values are taken as stored: an unknown theme id or module id stays as it is.
     for (const QString &key : {PreferenceKeys::Theme, PreferenceKeys::ThemeID, PreferenceKeys::GlassTint,
-                               PreferenceKeys::AmbientMotion, PreferenceKeys::MusicStyle, PreferenceKeys::FollowActivity})
+                               PreferenceKeys::AmbientMotion, PreferenceKeys::MusicStyle, PreferenceKeys::FollowActivity,
+                               PreferenceKeys::LiveSpectrum})
         followStoredPreference(key);
     m_enabledModules =
         m_platform.preferences->stringList(PreferenceKeys::EnabledModules).value_or(ModuleDefinition::allIds());
@@ -83,6 +88,8 @@ void Model::followStoredPreference(const QString &key)
         follow(m_followActivity, prefs.boolean(key).value_or(true), &Model::followActivityChanged);
     else if (key == PreferenceKeys::EnabledModules)
         applyModules(prefs.stringList(key).value_or(ModuleDefinition::allIds()));
+    else if (key == PreferenceKeys::LiveSpectrum)
+        follow(m_liveSpectrum, prefs.boolean(key).value_or(true), &Model::liveSpectrumChanged);
 }
 
 bool Model::reduceMotion() const
@@ -300,6 +307,15 @@ void Model::setMusicStyle(const QString &style)
         return;
     m_musicStyle = style;
     Q_EMIT musicStyleChanged();
+}
+
+void Model::setLiveSpectrum(bool on)
+{
+    m_platform.preferences->setBoolean(PreferenceKeys::LiveSpectrum, on);
+    if (m_liveSpectrum == on)
+        return;
+    m_liveSpectrum = on;
+    Q_EMIT liveSpectrumChanged();
 }
 
 void Model::setFollowActivity(bool follow)

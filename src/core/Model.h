@@ -21,6 +21,7 @@ class ClockTimer;
 class CodexProjects;
 class MenuOverflow;
 class ArtworkLookup;
+class LiveSpectrum;
 class UniversalMedia;
 
 // The one application state: preferences, modules and the page shown, the expand/collapse
@@ -44,6 +45,7 @@ class Model : public QObject
     Q_PROPERTY(QString musicStyle READ musicStyle WRITE setMusicStyle NOTIFY musicStyleChanged)
     Q_PROPERTY(bool followActivity READ followActivity WRITE setFollowActivity NOTIFY followActivityChanged)
     Q_PROPERTY(QStringList enabledModules READ enabledModules NOTIFY enabledModulesChanged)
+    Q_PROPERTY(bool liveSpectrum READ liveSpectrum WRITE setLiveSpectrum NOTIFY liveSpectrumChanged)
     Q_PROPERTY(bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
 
 public:
@@ -59,6 +61,8 @@ public:
     UniversalMedia *media() const { return m_media; }
     CodexProjects *codex() const { return m_codex; }
     MenuOverflow *overflow() const { return m_overflow; }
+    // The sound's band levels for the spectrum views.
+    LiveSpectrum *spectrum() const { return m_spectrum; }
     // The desktop services the model was built with, for views that reach the desktop too.
     const PlatformContext &platform() const { return m_platform; }
 
@@ -98,6 +102,8 @@ public:
     void setMusicStyle(const QString &style);
     bool followActivity() const { return m_followActivity; }
     void setFollowActivity(bool follow);
+    bool liveSpectrum() const { return m_liveSpectrum; }
+    void setLiveSpectrum(bool on);
     // Start at login. Read from the desktop's autostart entry each time, so an entry removed
     // by hand reads as off; a change that fails leaves it as it was and says why in
     // launchAtLoginProblem() until the next change.
@@ -141,6 +147,7 @@ Q_SIGNALS:
     void ambientMotionChanged();
     void musicStyleChanged();
     void followActivityChanged();
+    void liveSpectrumChanged();
     void enabledModulesChanged();
     void launchAtLoginChanged();
     // The focus countdown reached zero.
@@ -164,6 +171,7 @@ private:
     UniversalMedia *m_media = nullptr;
     CodexProjects *m_codex = nullptr;
     MenuOverflow *m_overflow = nullptr;
+    LiveSpectrum *m_spectrum = nullptr;
 
     bool m_expanded = false;
     bool m_panelExpanded = false;
@@ -180,6 +188,7 @@ private:
     bool m_ambientMotion = true;
     QString m_musicStyle;
     bool m_followActivity = true;
+    bool m_liveSpectrum = true;
     QStringList m_enabledModules;
     bool m_manualSelection = false;
     QString m_launchAtLoginProblem;

@@ -107,7 +107,7 @@ const QList<PreferenceDefinition> &PreferenceCatalog::all()
         {PreferenceKeys::GlassTint, Type::Number, 0.3, QStringLiteral("Strength of the glass tint")},
         {PreferenceKeys::AmbientMotion, Type::Boolean, true, QStringLiteral("Animated ambient glow")},
         {PreferenceKeys::MusicStyle, Type::String, QStringLiteral("Vinyl"),
-         QStringLiteral("Music visual: Vinyl, Cassette, CD, Cover or Studio")},
+         QStringLiteral("Music visual: Vinyl, Cassette, CD, Cover, Studio or Live")},
         {PreferenceKeys::FollowActivity, Type::Boolean, true, QStringLiteral("Follow background activity")},
         {PreferenceKeys::EnabledModules, Type::StringList, QJsonArray::fromStringList(ModuleDefinition::allIds()),
          QStringLiteral("Enabled modules, in the order they were enabled")},
@@ -118,6 +118,8 @@ const QList<PreferenceDefinition> &PreferenceCatalog::all()
         {PreferenceKeys::ToggleShortcut, Type::String, QStringLiteral("Meta+Alt+Space"),
          QStringLiteral("Keys that open and close the card (X11); empty turns them off"),
          PreferenceDefinition::Storage::PreferencesFile, checkShortcut},
+        {PreferenceKeys::LiveSpectrum, Type::Boolean, true,
+         QStringLiteral("Spectrum that follows the sound playing (listens to the default output)")},
         {PreferenceKeys::LaunchAtLogin, Type::Boolean, false, QStringLiteral("Start Tavelin when you log in"),
          PreferenceDefinition::Storage::LoginItem},
     };

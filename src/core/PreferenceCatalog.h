@@ -21,6 +21,7 @@ inline const QString PinnedCodexProjects = QStringLiteral("pinnedCodexProjects")
 inline const QString CameraWidth = QStringLiteral("cameraWidth");
 inline const QString ToggleShortcut = QStringLiteral("toggleShortcut");
 inline const QString LaunchAtLogin = QStringLiteral("launchAtLogin");
+inline const QString LiveSpectrum = QStringLiteral("liveSpectrum");
 } // namespace PreferenceKeys
 
 // Every preference the app reads, with its type and default.

@@ -13,6 +13,7 @@ class LoginItem;
 class Preferences;
 class RunningApplications;
 class Screens;
+class SpectrumCapture;
 class StatusBar;
 class SystemSound;
 class UrlOpener;
@@ -33,6 +34,8 @@ struct PlatformContext
     InstalledApplications *installedApplications = nullptr;
     LoginItem *loginItem = nullptr;
     ApplicationIcons *applicationIcons = nullptr;
+    // Listens to the default output for the live spectrum; absent where it cannot.
+    SpectrumCapture *spectrumCapture = nullptr;
     // The folder of the app's bundled resources (share/tavelin); empty means the default,
     // ../share/tavelin from the executable.
     QString resourceDirectory;

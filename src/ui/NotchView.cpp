@@ -86,6 +86,7 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     m_compactMusic->hide();
     // Clicks and drops on the strip belong to the notch underneath it.
     m_compactMusic->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_compactMusic->setLiveSpectrum(model->spectrum());
     // The glow moves inside the card only: the panel's margins keep their pixels.
     connect(m_glassTimeline, &FrameTimeline::tick, this, [this] { update(frame().cardRect().toAlignedRect()); });
     setAcceptDrops(true);

@@ -58,6 +58,8 @@ const QString NoTitle = QStringLiteral("Your soundtrack, closer.");
 const QString NoArtist = QStringLiteral("Play music in an app or browser.");
 const QString FindingArtwork = QStringLiteral("Finding album artwork…");
 const QString ArtworkExplanation = QStringLiteral("Searches MusicBrainz and Apple Music using artist and track title.");
+const QString LiveSpectrumExplanation =
+    QStringLiteral("Listens to your default output while a spectrum is shown. Nothing is recorded or sent.");
 
 // A row without margins laid out in `widget` (or, without one, to be added to another layout).
 QHBoxLayout *row(QWidget *widget, int spacing)
@@ -140,6 +142,7 @@ MusicPage::MusicPage(const CardContext &context, QWidget *parent)
             m_progress->dropHeldPosition();
     });
     connect(model, &Model::musicStyleChanged, this, &MusicPage::refreshStyle);
+    connect(model, &Model::liveSpectrumChanged, this, [this] { m_liveSpectrum->setChecked(m_context.model->liveSpectrum()); });
     connect(model, &Model::themeIDChanged, this, &MusicPage::refreshAppearance);
     if (context.environment)
         connect(context.environment, &CardEnvironment::changed, this, &MusicPage::refreshAppearance);
@@ -150,6 +153,8 @@ MusicPage::MusicPage(const CardContext &context, QWidget *parent)
     refreshStyle();
     refreshAppearance();
     m_onlineArtwork->setChecked(m_media->onlineArtworkEnabled());
+    m_liveSpectrum->setChecked(model->liveSpectrum());
+    m_visual->setLiveSpectrum(model->spectrum());
 
     // The seek keys reach the page from whichever of its buttons has focus.
     for (QAbstractButton *button : findChildren<QAbstractButton *>())
@@ -364,6 +369,12 @@ void MusicPage::buildArtworkMenu()
         if (opener && m_openAlbum->data().toUrl().isValid())
             opener->open(m_openAlbum->data().toUrl());
     });
+
+    menu->addSeparator();
+    m_liveSpectrum = menu->addAction(QStringLiteral("Live spectrum"));
+    m_liveSpectrum->setCheckable(true);
+    connect(m_liveSpectrum, &QAction::triggered, this, [this](bool on) { m_context.model->setLiveSpectrum(on); });
+    menu->addAction(LiveSpectrumExplanation)->setEnabled(false);
 }
 
 void MusicPage::refreshTrack()

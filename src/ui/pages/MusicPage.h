@@ -43,7 +43,7 @@ public:
     explicit MusicPage(const CardContext &context, QWidget *parent = nullptr);
 
     static inline const QStringList Styles = {QStringLiteral("Vinyl"), QStringLiteral("Cassette"), QStringLiteral("CD"),
-                                              QStringLiteral("Cover"), QStringLiteral("Studio")};
+                                              QStringLiteral("Cover"), QStringLiteral("Studio"), QStringLiteral("Live")};
     static constexpr double StyleChangeDuration = 0.25;
 
     MusicVisual *visual() const { return m_visual; }
@@ -53,6 +53,7 @@ public:
     QAction *openAlbumAction() const { return m_openAlbum; }
     QMenu *playerMenu() const;
     TintedSlider *volumeSlider() const { return m_volume; }
+    QAction *liveSpectrumAction() const { return m_liveSpectrum; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -119,6 +120,7 @@ private:
     MenuButton *m_artworkOptions = nullptr;
     QAction *m_onlineArtwork = nullptr;
     QAction *m_openAlbum = nullptr;
+    QAction *m_liveSpectrum = nullptr;
 };
 
 } // namespace Tavelin

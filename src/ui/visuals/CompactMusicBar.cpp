@@ -1,5 +1,6 @@
 #include "ui/visuals/CompactMusicBar.h"
 
+#include "audio/LiveSpectrum.h"
 #include "ui/visuals/PlaybackTimeline.h"
 
 #include <QPainter>
@@ -48,6 +49,7 @@ void CompactMusicBar::setArtwork(const QImage &artwork)
 void CompactMusicBar::setPlaying(bool playing)
 {
     m_timeline->setPlaying(playing);
+    updateLiveWanted();
     updateLabel();
     update();
 }
@@ -79,7 +81,25 @@ void CompactMusicBar::setTimerText(const std::optional<QString> &text)
 void CompactMusicBar::setReduceMotion(bool reduceMotion)
 {
     m_timeline->setReduceMotion(reduceMotion);
+    updateLiveWanted();
     update();
+}
+
+void CompactMusicBar::setLiveSpectrum(LiveSpectrum *live)
+{
+    if (live == m_live)
+        return;
+    if (m_live)
+        m_live->setWanted(this, false);
+    m_live = live;
+    updateLiveWanted();
+}
+
+// The sun is on screen and moving: only then is the sound worth listening to.
+void CompactMusicBar::updateLiveWanted()
+{
+    if (m_live)
+        m_live->setWanted(this, m_timeline->isShown() && m_timeline->moving());
 }
 
 CompactMusicLayout CompactMusicBar::layout() const
@@ -89,8 +109,9 @@ CompactMusicLayout CompactMusicBar::layout() const
 
 CompactMusicFrame CompactMusicBar::frame() const
 {
+    const QList<float> bands = m_live && m_timeline->moving() ? m_live->bands().value_or(QList<float>()) : QList<float>();
     return {m_artwork, m_timeline->playing(), m_theme.primary, m_theme.secondary, layout(), m_timeline->phase(),
-            m_timerText};
+            m_timerText, bands};
 }
 
 void CompactMusicBar::paintEvent(QPaintEvent *)
@@ -109,12 +130,14 @@ void CompactMusicBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_timeline->setShown(true);
+    updateLiveWanted();
 }
 
 void CompactMusicBar::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_timeline->setShown(false);
+    updateLiveWanted();
 }
 
 void CompactMusicBar::relayout()

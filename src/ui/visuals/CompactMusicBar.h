@@ -3,6 +3,7 @@
 #include "theme/NotchTheme.h"
 #include "ui/visuals/CompactMusicFrame.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -10,6 +11,7 @@
 namespace Tavelin {
 
 class Clock;
+class LiveSpectrum;
 class PlaybackTimeline;
 
 // The collapsed bar's now-playing strip, (camera gap + 104) × height points. Holds its playback
@@ -29,6 +31,8 @@ public:
     void setBarHeight(double height);
     void setTimerText(const std::optional<QString> &text);
     void setReduceMotion(bool reduceMotion);
+    // Where the sun's rays follow the sound playing; without one they wave on their own.
+    void setLiveSpectrum(LiveSpectrum *live);
 
     CompactMusicLayout layout() const;
     // The frame that would be drawn now.
@@ -45,8 +49,10 @@ protected:
 private:
     void relayout();
     void updateLabel();
+    void updateLiveWanted();
 
     PlaybackTimeline *m_timeline;
+    QPointer<LiveSpectrum> m_live;
     QString m_title;
     QString m_artist;
     QImage m_artwork;

@@ -60,7 +60,7 @@ void CompactMusicFrame::paint(QPainter &painter) const
     painter.save();
     painter.setClipRect(right, Qt::IntersectClip);
     const double sun = layout.spectrumSide();
-    RainbowSunSpectrum{phase, playing}.paint(painter, Shapes::centred(right.center(), sun, sun));
+    RainbowSunSpectrum{phase, playing, bands}.paint(painter, Shapes::centred(right.center(), sun, sun));
     if (timerText)
         paintTimer(painter, right);
     painter.restore();

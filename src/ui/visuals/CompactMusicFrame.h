@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QString>
 
@@ -23,6 +24,8 @@ struct CompactMusicFrame
     CompactMusicLayout layout;
     double phase = 0;
     std::optional<QString> timerText;
+    // The live sound's band levels for the sun; empty means its animation.
+    QList<float> bands;
 
     QRectF leftSlot() const;
     QRectF cameraSlot() const;

@@ -1,5 +1,6 @@
 #include "ui/visuals/MusicVisual.h"
 
+#include "audio/LiveSpectrum.h"
 #include "ui/visuals/PlaybackTimeline.h"
 
 #include <QEvent>
@@ -64,6 +65,7 @@ void MusicVisual::setStyle(const QString &style)
         return;
     m_style = style;
     setAccessibleName(accessibleLabel(style));
+    updateLiveWanted();
     redraw();
 }
 
@@ -89,18 +91,45 @@ void MusicVisual::setAccent(const QColor &accent)
 void MusicVisual::setPlaying(bool playing)
 {
     m_timeline->setPlaying(playing);
+    updateLiveWanted();
     redraw();
 }
 
 void MusicVisual::setReduceMotion(bool reduceMotion)
 {
     m_timeline->setReduceMotion(reduceMotion);
+    updateLiveWanted();
     redraw();
+}
+
+void MusicVisual::setLiveSpectrum(LiveSpectrum *live)
+{
+    if (live == m_live)
+        return;
+    if (m_live)
+        m_live->setWanted(this, false);
+    m_live = live;
+    updateLiveWanted();
+}
+
+// Only the "Live" style on screen and moving listens to the sound.
+void MusicVisual::updateLiveWanted()
+{
+    if (m_live)
+        m_live->setWanted(this, m_timeline->isShown() && m_timeline->moving()
+                                    && MusicVisualFrame::styleFor(m_style) == MusicStyle::Live);
 }
 
 MusicVisualFrame MusicVisual::frame() const
 {
-    return {m_style, m_artwork, m_accent, m_timeline->playing(), m_timeline->moving(), m_timeline->phase()};
+    const bool live = m_live && m_timeline->moving() && MusicVisualFrame::styleFor(m_style) == MusicStyle::Live;
+    return {m_style,
+            m_artwork,
+            m_accent,
+            m_timeline->playing(),
+            m_timeline->moving(),
+            m_timeline->phase(),
+            live ? m_live->bands().value_or(QList<float>()) : QList<float>()};
 }
 
 void MusicVisual::redraw()
@@ -139,6 +168,7 @@ void MusicVisual::showEvent(QShowEvent *event)
     attachCanvas();
     placeCanvas();
     m_timeline->setShown(true);
+    updateLiveWanted();
 }
 
 void MusicVisual::hideEvent(QHideEvent *event)
@@ -147,6 +177,7 @@ void MusicVisual::hideEvent(QHideEvent *event)
     if (m_canvas)
         m_canvas->hide();
     m_timeline->setShown(false);
+    updateLiveWanted();
 }
 
 void MusicVisual::attachCanvas()

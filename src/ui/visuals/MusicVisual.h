@@ -9,6 +9,7 @@
 namespace Tavelin {
 
 class Clock;
+class LiveSpectrum;
 class PlaybackTimeline;
 
 // The music page's animated picture, 180 × 180 points: holds the playback clock and redraws at
@@ -33,6 +34,8 @@ public:
     void setAccent(const QColor &accent);
     void setPlaying(bool playing);
     void setReduceMotion(bool reduceMotion);
+    // Where the "Live" style's rays follow the sound playing; without one they wave on their own.
+    void setLiveSpectrum(LiveSpectrum *live);
 
     // The frame that would be drawn now.
     MusicVisualFrame frame() const;
@@ -57,6 +60,7 @@ private:
     void redrawFrame();
     void attachCanvas();
     void placeCanvas();
+    void updateLiveWanted();
 
     PlaybackTimeline *m_timeline;
     QString m_style = QStringLiteral("Vinyl");
@@ -66,6 +70,7 @@ private:
     QPointer<QWidget> m_canvas;
     // Frames since the canvas margins were last painted, by this visual or by a repaint of the card.
     int m_framesSinceMargins = 0;
+    QPointer<LiveSpectrum> m_live;
 };
 
 } // namespace Tavelin

@@ -2,6 +2,7 @@
 
 #include "ui/visuals/CassetteStyle.h"
 #include "ui/visuals/DiscStyle.h"
+#include "ui/visuals/LiveStyle.h"
 #include "ui/visuals/MusicVisualLayers.h"
 #include "ui/visuals/SleeveStyle.h"
 #include "ui/visuals/StudioStyle.h"
@@ -19,6 +20,8 @@ MusicStyle MusicVisualFrame::styleFor(const QString &name)
         return MusicStyle::Cover;
     if (name == QLatin1String("Studio"))
         return MusicStyle::Studio;
+    if (name == QLatin1String("Live"))
+        return MusicStyle::Live;
     return MusicStyle::Vinyl;
 }
 
@@ -44,6 +47,9 @@ void MusicVisualFrame::paint(QPainter &painter, MusicVisualLayers &layers) const
         break;
     case MusicStyle::Studio:
         StudioStyle::paint(painter, *this);
+        break;
+    case MusicStyle::Live:
+        LiveStyle::paint(painter, *this, layers);
         break;
     case MusicStyle::Vinyl:
         VinylStyle::paint(painter, *this, layers);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QString>
 
@@ -9,7 +10,7 @@ namespace Tavelin {
 
 struct MusicVisualLayers;
 
-enum class MusicStyle { Vinyl, CD, Cassette, Cover, Studio };
+enum class MusicStyle { Vinyl, CD, Cassette, Cover, Studio, Live };
 
 // One still frame of the music visual: the chosen style drawn at one phase of the playback
 // clock, in a 180 × 180 square at the painter's origin.
@@ -24,6 +25,8 @@ struct MusicVisualFrame
     bool moving = false;
     // Seconds of playing time.
     double phase = 0;
+    // The live sound's band levels for the "Live" style; empty means its animation.
+    QList<float> bands;
 
     static constexpr double side = 180;
 

@@ -5,6 +5,7 @@
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/PlaybackClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -45,6 +46,17 @@ double RainbowSunSpectrum::rotation() const
     return 0.42 * activePhase(phase, playing);
 }
 
+double RainbowSunSpectrum::wave(int ray) const
+{
+    if (playing && bands.size() == rayCount) {
+        const float level = bands[ray];
+        return std::isfinite(level) ? std::clamp(double(level), 0.0, 1.0) : 0.0;
+    }
+    const double p = activePhase(phase, playing);
+    const double l = double(ray) / rayCount;
+    return (std::sin(10 * pi * l - 3.2 * p) + std::sin(2.1 * p + 18 * pi * l) + 2) * 0.25;
+}
+
 QList<RainbowSunSpectrum::Ray> RainbowSunSpectrum::rays(const QSizeF &size) const
 {
     const double R = outerRadius(size);
@@ -52,8 +64,6 @@ QList<RainbowSunSpectrum::Ray> RainbowSunSpectrum::rays(const QSizeF &size) cons
         return {};
     const double p = activePhase(phase, playing);
     const double rot = 0.42 * p;
-    const double k1 = 3.2 * p;
-    const double k2 = 2.1 * p;
     const double hueShift = 0.045 * p;
     const double rc = coreRadius(size);
     const QPointF centre(size.width() / 2, size.height() / 2);
@@ -63,8 +73,7 @@ QList<RainbowSunSpectrum::Ray> RainbowSunSpectrum::rays(const QSizeF &size) cons
     for (int i = 0; i < rayCount; ++i) {
         const double l = double(i) / rayCount;
         const double angle = rot + 2 * pi * l;
-        const double wave = (std::sin(10 * pi * l - k1) + std::sin(k2 + 18 * pi * l) + 2) * 0.25;
-        const double length = R * (0.38 * wave + 0.25);
+        const double length = R * (0.38 * wave(i) + 0.25);
         double hue = std::fmod(hueShift + l, 1.0);
         if (hue < 0)
             hue += 1;

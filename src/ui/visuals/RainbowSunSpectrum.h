@@ -9,11 +9,13 @@
 namespace Tavelin {
 
 // Forty coloured rays around a rainbow ring, waving with the playback phase; still and faint
-// while paused.
+// while paused. Given the live sound's band levels, each ray follows its band instead.
 struct RainbowSunSpectrum
 {
     double phase = 0;
     bool playing = false;
+    // One level (0…1) per ray, low frequencies first; empty means the waving animation.
+    QList<float> bands;
 
     static constexpr int rayCount = 40;
 
@@ -29,6 +31,8 @@ struct RainbowSunSpectrum
     double rotation() const;
     double opacity() const { return playing ? 0.95 : 0.35; }
     static double coreRadius(const QSizeF &size);
+    // How far ray i reaches out, 0…1 of its span.
+    double wave(int ray) const;
 
     void paint(QPainter &painter, const QRectF &rect) const;
 };
