@@ -61,6 +61,7 @@ protected:
 
     bool expanded() const;
     bool waitForCard(bool drawn);
+    std::optional<QRect> waitForBar(const std::function<bool(QRect)> &accept);
 
     std::optional<AppInstance> m_app;
     WaylandDriver m_driver;
@@ -79,7 +80,6 @@ private Q_SLOTS:
 
 private:
     bool clickReachesUnderlay(QPoint point);
-    std::optional<QRect> waitForBar(const std::function<bool(QRect)> &accept);
 
     Underlay m_underlay;
 };
