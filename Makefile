@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 SOAK_MINUTES ?= 60
 
-.PHONY: all deps deps-test build build-release build-bench run test test-unit test-asan bench fuzz soak soak-asan \
+.PHONY: all deps deps-test deps-desktops build build-release build-bench run test test-unit test-desktops test-asan bench \
+	fuzz soak soak-asan \
 	install package clean
 
 all: build
@@ -17,6 +18,10 @@ deps:
 # What the tests, benchmarks and sanitizer builds need beyond building and running.
 deps-test:
 	@scripts/deps.sh --test
+
+# Whole desktops (KWin, GNOME Shell) for the end-to-end tests on them: some 300 packages.
+deps-desktops:
+	@scripts/deps.sh --desktops
 
 build: deps-test
 	cmake --preset dev
@@ -36,7 +41,11 @@ run: build-release
 	scripts/run.sh build/release
 
 test: build
-	scripts/session.sh --build build/dev ctest --preset dev -j $(JOBS) $(CTEST_ARGS)
+	scripts/session.sh --build build/dev ctest --preset dev -j $(JOBS) -LE desktops $(CTEST_ARGS)
+
+# The app end to end on headless KWin and GNOME Shell (`make test` runs it on sway and X11).
+test-desktops: deps-desktops build
+	scripts/session.sh --build build/dev ctest --preset dev -j $(JOBS) -L desktops $(CTEST_ARGS)
 
 # The quick loop: tests of the logic and the views, without the real app, players or panels.
 test-unit: build
@@ -46,7 +55,7 @@ test-asan: deps-test
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		scripts/session.sh --build build/asan ctest --preset asan -j $(JOBS) $(CTEST_ARGS)
+		scripts/session.sh --build build/asan ctest --preset asan -j $(JOBS) -LE desktops $(CTEST_ARGS)
 
 bench: build-bench
 	scripts/session.sh --build build/release --wm scripts/bench.sh build/release

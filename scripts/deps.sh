@@ -15,6 +15,8 @@ packages=(
   # bookworm-backports suite, pinned below to the Qt the rest of Qt 6 is (their private
   # interfaces change between releases)
   qt6-wayland qt6-wayland-dev qt6-wayland-private-dev libwayland-dev libwayland-bin wayland-protocols
+  # KWin's blur protocol for the panel, and its fake input for the tests' pointer
+  plasma-wayland-protocols
   # covers are scaled row by row while they are decoded
   libpng-dev
   # the live spectrum: the default output's monitor through PipeWire, and an FFT
@@ -30,7 +32,7 @@ packages=(
   dpkg-dev file
 )
 
-# Tests, benchmarks and sanitizer builds (`deps.sh --test`).
+# Tests, benchmarks and sanitizer builds (`deps.sh --test`; `--desktops` includes them).
 test_packages=(
   # a real top panel and toolkit applications for the desktop tests
   xfce4-panel xfwm4 xfconf python3-gi gir1.2-gtk-3.0 gir1.2-gtk-4.0
@@ -44,9 +46,17 @@ test_packages=(
   pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
 )
 
-if [ "${1:-}" = "--test" ]; then
-  packages+=("${test_packages[@]}")
-fi
+# Whole desktops for the end-to-end tests on them (`deps.sh --desktops`, make test-desktops):
+# heavy, so kept out of `make test`.
+desktop_packages=(
+  # KDE Plasma's compositor, headless, with XWayland
+  kwin-wayland xwayland
+)
+
+case "${1:-}" in
+  --test) packages+=("${test_packages[@]}") ;;
+  --desktops) packages+=("${test_packages[@]}" "${desktop_packages[@]}") ;;
+esac
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalAppearance.h"
 
+#include "platform/linux/WaylandBlurSupport.h"
 #include "platform/linux/X11BlurSupport.h"
 #include "platform/linux/X11Connection.h"
 
@@ -8,6 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 
 #include <xcb/xfixes.h>
 
@@ -37,9 +39,10 @@ QVariant unwrap(QVariant value)
 
 PortalAppearance::PortalAppearance(QObject *parent)
     : Appearance(parent)
-    , m_blur(new X11BlurSupport(this))
+    , m_blur(QGuiApplication::platformName() == QLatin1String("wayland") ? static_cast<BlurSupport *>(new WaylandBlurSupport(this))
+                                                                          : new X11BlurSupport(this))
 {
-    connect(m_blur, &X11BlurSupport::availableChanged, this, &Appearance::changed);
+    connect(m_blur, &BlurSupport::availableChanged, this, &Appearance::changed);
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QDBusMessage)));

@@ -9,10 +9,11 @@
 
 namespace Tavelin {
 
-class X11BlurSupport;
+class BlurSupport;
 
 // Reduce motion and the colour scheme from the XDG desktop portal's settings, followed live;
-// reduce transparency while no compositing manager runs (transparent pixels would be black).
+// reduce transparency while no compositing manager runs (transparent pixels would be black);
+// whether the compositor blurs behind the card (KWin on X11 and on Wayland).
 // TAVELIN_REDUCE_MOTION=1 forces reduce motion on.
 class PortalAppearance final : public Appearance, private QAbstractNativeEventFilter
 {
@@ -45,7 +46,7 @@ private:
     bool m_compositing = true;
     uint32_t m_compositorSelection = 0;
     uint8_t m_xfixesEventBase = 0;
-    X11BlurSupport *m_blur;
+    BlurSupport *m_blur;
 };
 
 } // namespace Tavelin

@@ -9,7 +9,7 @@
 namespace Tavelin {
 
 X11BlurSupport::X11BlurSupport(QObject *parent)
-    : QObject(parent)
+    : BlurSupport(parent)
 {
     xcb_connection_t *c = X11::connection();
     if (!c)
@@ -24,7 +24,7 @@ X11BlurSupport::X11BlurSupport(QObject *parent)
     std::free(const_cast<xcb_get_window_attributes_reply_t *>(attributes));
     xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    m_available = readAvailable();
+    setAvailable(readAvailable());
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -61,11 +61,7 @@ bool X11BlurSupport::nativeEventFilter(const QByteArray &eventType, void *messag
     const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
     if (notify->window != m_root || notify->atom != m_atom)
         return false;
-    const bool available = notify->state == XCB_PROPERTY_NEW_VALUE;
-    if (available != m_available) {
-        m_available = available;
-        Q_EMIT availableChanged();
-    }
+    setAvailable(notify->state == XCB_PROPERTY_NEW_VALUE);
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // How the app and its layer-shell plugin talk about the panel window: dynamic properties on
-// its QWindow, set by the app and read by the plugin (and one set by the plugin for the app).
+// its QWindow, set by the app and read by the plugin (and a few set by the plugin for the app).
 // The app never needs Qt's private Wayland headers this way.
 namespace Tavelin::PanelWindowProperties {
 
@@ -15,6 +15,12 @@ inline constexpr char KeyboardInteractive[] = "_tavelin_keyboard_interactive";
 inline constexpr char InputRegion[] = "_tavelin_input_region";
 // bool, set by the plugin: the compositor withdrew the surface (its output went away).
 inline constexpr char Closed[] = "_tavelin_layer_closed";
+// QRegion in window points, or no value: where the compositor should blur what lies behind.
+inline constexpr char BlurRegion[] = "_tavelin_blur_region";
+
+// bool on the application object, set by the plugin: the compositor offers to blur behind
+// surfaces (org_kde_kwin_blur_manager).
+inline constexpr char BlurAvailable[] = "_tavelin_blur_available";
 
 // The shell integration's plugin key, as QT_WAYLAND_SHELL_INTEGRATION names it.
 inline constexpr char ShellIntegrationKey[] = "tavelin-layer-shell";

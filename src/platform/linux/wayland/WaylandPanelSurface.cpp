@@ -66,6 +66,13 @@ void WaylandPanelSurface::setKeyboardInteractive(bool interactive)
         m_window->windowHandle()->setProperty(PanelWindowProperties::KeyboardInteractive, interactive);
 }
 
+void WaylandPanelSurface::setBlurRegion(const std::optional<QRegion> &region)
+{
+    // The plugin sends it only when it changes.
+    if (m_window)
+        m_window->windowHandle()->setProperty(PanelWindowProperties::BlurRegion, region ? QVariant(*region) : QVariant());
+}
+
 bool WaylandPanelSurface::eventFilter(QObject *watched, QEvent *event)
 {
     // The compositor reports the pointer only over the input region.

@@ -29,6 +29,8 @@ public:
 
     void setOverPanels(bool over) override;
     void setKeyboardInteractive(bool interactive) override;
+    // Where the compositor offers it (KWin): otherwise the plugin keeps it to itself.
+    void setBlurRegion(const std::optional<QRegion> &region) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

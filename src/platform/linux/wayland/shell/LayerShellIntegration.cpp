@@ -4,6 +4,7 @@
 #include "platform/linux/wayland/shell/LayerPopup.h"
 #include "platform/linux/wayland/shell/LayerSurface.h"
 
+#include "wayland-blur-client-protocol.h"
 #include "wayland-wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wayland-xdg-shell-client-protocol.h"
 
@@ -11,6 +12,7 @@
 #include <QtWaylandClient/private/qwaylandshellintegrationfactory_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 
+#include <QCoreApplication>
 #include <QWindow>
 
 #include <algorithm>
@@ -60,6 +62,7 @@ LayerShellIntegration::~LayerShellIntegration()
     }
     if (m_wmBase)
         xdg_wm_base_destroy(m_wmBase);
+    setBlurManager(nullptr, 0);
 }
 
 bool LayerShellIntegration::initialize(QtWaylandClient::QWaylandDisplay *display)
@@ -68,6 +71,12 @@ bool LayerShellIntegration::initialize(QtWaylandClient::QWaylandDisplay *display
     keepWindowPositions();
     // Globals already announced are reported at once.
     display->addRegistryListener(&LayerShellIntegration::registryGlobal, this);
+    // KWin withdraws the blur manager when its blur effect is unloaded.
+    QObject::connect(display, &QtWaylandClient::QWaylandDisplay::globalRemoved, display,
+                     [this](const QtWaylandClient::QWaylandDisplay::RegistryGlobal &global) {
+                         if (m_blurManager && global.id == m_blurManagerId)
+                             setBlurManager(nullptr, 0);
+                     });
     m_xdgShell.reset(QtWaylandClient::QWaylandShellIntegrationFactory::create(QStringLiteral("xdg-shell"), display));
     return m_layerShell && m_wmBase;
 }
@@ -84,7 +93,22 @@ void LayerShellIntegration::registryGlobal(void *data, struct ::wl_registry *reg
         self->m_wmBase = static_cast<xdg_wm_base *>(
             wl_registry_bind(registry, id, &xdg_wm_base_interface, std::min(version, WmBaseVersion)));
         xdg_wm_base_add_listener(self->m_wmBase, &wmBaseListener, self);
+    } else if (interface == QLatin1String(org_kde_kwin_blur_manager_interface.name)) {
+        self->setBlurManager(static_cast<org_kde_kwin_blur_manager *>(
+                                 wl_registry_bind(registry, id, &org_kde_kwin_blur_manager_interface, 1)),
+                             id);
     }
+}
+
+void LayerShellIntegration::setBlurManager(org_kde_kwin_blur_manager *manager, uint32_t id)
+{
+    // Version 1 has no destructor request.
+    if (m_blurManager)
+        wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_blurManager));
+    m_blurManager = manager;
+    m_blurManagerId = id;
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->setProperty(PanelWindowProperties::BlurAvailable, manager != nullptr);
 }
 
 QtWaylandClient::QWaylandShellSurface *LayerShellIntegration::createShellSurface(QtWaylandClient::QWaylandWindow *window)

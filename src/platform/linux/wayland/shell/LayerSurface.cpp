@@ -3,6 +3,7 @@
 #include "platform/linux/wayland/PanelWindowProperties.h"
 #include "platform/linux/wayland/shell/LayerShellIntegration.h"
 
+#include "wayland-blur-client-protocol.h"
 #include "wayland-wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <QtWaylandClient/private/qwaylanddisplay_p.h>
@@ -10,6 +11,7 @@
 #include <QtWaylandClient/private/qwaylandsurface_p.h>
 #include <QtWaylandClient/private/qwaylandwindow_p.h>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
 
@@ -48,9 +50,12 @@ LayerSurface::LayerSurface(LayerShellIntegration *shell, QtWaylandClient::QWayla
 
     QWindow *qwindow = window->window();
     qwindow->installEventFilter(this);
+    // The compositor may start or stop blurring at any time.
+    QCoreApplication::instance()->installEventFilter(this);
     applyExclusiveZone();
     applyKeyboardInteractivity();
     applyInputRegion();
+    applyBlurRegion();
     // The first commit carries no buffer; the compositor answers with a configure.
     window->waylandSurface()->commit();
 }
@@ -59,6 +64,8 @@ LayerSurface::~LayerSurface()
 {
     if (QWindow *qwindow = window() ? window()->window() : nullptr)
         qwindow->removeEventFilter(this);
+    if (m_blur)
+        org_kde_kwin_blur_release(m_blur);
     if (m_surface)
         zwlr_layer_surface_v1_destroy(m_surface);
 }
@@ -121,6 +128,8 @@ bool LayerSurface::eventFilter(QObject *watched, QEvent *event)
             applyKeyboardInteractivity();
         else if (name == PanelWindowProperties::InputRegion)
             applyInputRegion();
+        else if (name == PanelWindowProperties::BlurRegion || name == PanelWindowProperties::BlurAvailable)
+            applyBlurRegion();
     }
     return QWaylandShellSurface::eventFilter(watched, event);
 }
@@ -160,6 +169,33 @@ void LayerSurface::applyInputRegion()
     wl_region *wlRegion = m_shell->display()->createRegion(region);
     window()->waylandSurface()->set_input_region(wlRegion);
     wl_region_destroy(wlRegion);
+    commitState();
+}
+
+void LayerSurface::applyBlurRegion()
+{
+    const QVariant value = window()->window()->property(PanelWindowProperties::BlurRegion);
+    const std::optional<QRegion> region = value.isValid() ? std::optional(value.value<QRegion>()) : std::nullopt;
+    const uint32_t managerId = region && m_shell->blurManager() ? m_shell->blurManagerId() : 0;
+    if (m_blurManagerId == managerId && (!managerId || m_blurRegion == region))
+        return;
+    if (m_blur && m_blurManagerId != managerId) {
+        // Asked no more, or through a manager the compositor withdrew (which dropped the blur).
+        org_kde_kwin_blur_release(m_blur);
+        m_blur = nullptr;
+        if (m_blurManagerId == m_shell->blurManagerId())
+            org_kde_kwin_blur_manager_unset(m_shell->blurManager(), window()->wlSurface());
+    }
+    m_blurManagerId = managerId;
+    m_blurRegion = managerId ? region : std::nullopt;
+    if (managerId) {
+        if (!m_blur)
+            m_blur = org_kde_kwin_blur_manager_create(m_shell->blurManager(), window()->wlSurface());
+        wl_region *wlRegion = m_shell->display()->createRegion(*region);
+        org_kde_kwin_blur_set_region(m_blur, wlRegion);
+        wl_region_destroy(wlRegion);
+        org_kde_kwin_blur_commit(m_blur);
+    }
     commitState();
 }
 

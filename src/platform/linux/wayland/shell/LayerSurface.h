@@ -9,6 +9,7 @@
 
 struct zwlr_layer_surface_v1;
 struct xdg_popup;
+struct org_kde_kwin_blur;
 
 namespace Tavelin {
 
@@ -16,7 +17,7 @@ class LayerShellIntegration;
 
 // The panel as a layer surface on the top layer, anchored to the top edge of its output and
 // centred on it. What the app asks for through the window's properties (exclusive zone,
-// keyboard, input region) is sent when it changes.
+// keyboard, input region, blur region where the compositor blurs) is sent when it changes.
 class LayerSurface final : public QtWaylandClient::QWaylandShellSurface
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ private:
     void applyExclusiveZone();
     void applyKeyboardInteractivity();
     void applyInputRegion();
+    void applyBlurRegion();
     void commitState();
 
     LayerShellIntegration *m_shell;
@@ -54,6 +56,10 @@ private:
     std::optional<int> m_exclusiveZone;
     std::optional<bool> m_keyboard;
     std::optional<QRegion> m_inputRegion;
+    // The region asked for and the global name of the manager it was sent through (0: none).
+    std::optional<QRegion> m_blurRegion;
+    uint32_t m_blurManagerId = 0;
+    org_kde_kwin_blur *m_blur = nullptr;
 };
 
 } // namespace Tavelin
