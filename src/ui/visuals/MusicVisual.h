@@ -55,6 +55,8 @@ private:
     friend class MusicVisualCanvas;
     void redraw();
     void redrawFrame();
+    // A paint of the picture: covering the whole square, it counts as a frame.
+    void framePainted(bool wholeSquare);
     void attachCanvas();
     void placeCanvas();
 
@@ -66,6 +68,8 @@ private:
     QPointer<QWidget> m_canvas;
     // Frames since the canvas margins were last painted, by this visual or by a repaint of the card.
     int m_framesSinceMargins = 0;
+    // A frame of the timeline asked for a repaint that has not been painted yet.
+    bool m_frameRequested = false;
 };
 
 } // namespace Tavelin
