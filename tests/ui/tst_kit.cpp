@@ -271,11 +271,21 @@ void TestKit::timelineTicksOnlyWhileRunning()
     QCOMPARE(ticks.count(), 29);
     QVERIFY(qAbs(ticks.last().first().toDateTime().msecsTo(clock.now().addMSecs(-14))) <= 1);
 
+    // A frame drawn for another reason in between: the next tick is a whole interval after it.
+    clock.advance(0.010);
+    timeline.restart();
+    clock.advance(0.033);
+    QCOMPARE(ticks.count(), 29);
+    clock.advance(0.001);
+    QCOMPARE(ticks.count(), 30);
+
     timeline.setPaused(true);
     QVERIFY(!timeline.isTicking());
     QCOMPARE(clock.activeTimerCount(), 0);
+    timeline.restart(); // paused stays paused
+    QCOMPARE(clock.activeTimerCount(), 0);
     clock.advance(5);
-    QCOMPARE(ticks.count(), 29);
+    QCOMPARE(ticks.count(), 30);
 }
 
 void TestKit::everyUsedSymbolIsOneGlyphThatDrawsPixels()

@@ -40,4 +40,10 @@ void FrameTimeline::setPaused(bool paused)
         m_timer->start(timerInterval());
 }
 
+void FrameTimeline::restart()
+{
+    if (!m_paused)
+        m_timer->start(timerInterval());
+}
+
 } // namespace Tavelin

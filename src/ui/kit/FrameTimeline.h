@@ -23,6 +23,9 @@ public:
     // Whether a timer is scheduled (never while paused).
     bool isTicking() const;
     void setPaused(bool paused);
+    // Counts the next frame from now: a frame drawn now for another reason (the whole view
+    // repainted) serves as this one, and the next follows a full interval later.
+    void restart();
 
 Q_SIGNALS:
     // The wall-clock date of the frame.

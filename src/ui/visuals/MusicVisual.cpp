@@ -28,8 +28,10 @@ protected:
         if (!m_visual)
             return;
         const int overflow = int(MusicVisual::Overflow);
-        if (!QRect(QPoint(overflow, overflow), m_visual->size()).contains(event->region().boundingRect()))
+        const QRect square(QPoint(overflow, overflow), m_visual->size());
+        if (!square.contains(event->region().boundingRect()))
             m_visual->m_framesSinceMargins = 0;
+        m_visual->framePainted(event->region().contains(square));
         QPainter painter(this);
         painter.translate(MusicVisual::Overflow, MusicVisual::Overflow);
         m_visual->frame().paint(painter, m_visual->m_layers);
@@ -140,8 +142,19 @@ void MusicVisual::redraw()
         update();
 }
 
+void MusicVisual::framePainted(bool wholeSquare)
+{
+    // The card's glow repaints everything beneath it several times a second, this picture
+    // with it: that picture is this frame, and the next follows a frame interval later rather
+    // than a few milliseconds after it.
+    if (wholeSquare && !m_frameRequested)
+        m_timeline->frameDrawn();
+    m_frameRequested = false;
+}
+
 void MusicVisual::redrawFrame()
 {
+    m_frameRequested = true;
     // What turns and sways lies inside the square; past it only the glow breathes, less than a
     // colour level from one frame to the next, so the margins follow at a fifth of the rate,
     // and not at all while something else repaints them as often (the card's own glow).
@@ -154,10 +167,11 @@ void MusicVisual::redrawFrame()
     m_canvas->update(QRect(QPoint(overflow, overflow), size()));
 }
 
-void MusicVisual::paintEvent(QPaintEvent *)
+void MusicVisual::paintEvent(QPaintEvent *event)
 {
     if (m_canvas)
         return;
+    framePainted(event->region().contains(rect()));
     QPainter painter(this);
     frame().paint(painter, m_layers);
 }

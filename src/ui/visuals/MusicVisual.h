@@ -58,6 +58,8 @@ private:
     friend class MusicVisualCanvas;
     void redraw();
     void redrawFrame();
+    // A paint of the picture: covering the whole square, it counts as a frame.
+    void framePainted(bool wholeSquare);
     void attachCanvas();
     void placeCanvas();
     void updateLiveWanted();
@@ -71,6 +73,8 @@ private:
     // Frames since the canvas margins were last painted, by this visual or by a repaint of the card.
     int m_framesSinceMargins = 0;
     QPointer<LiveSpectrum> m_live;
+    // A frame of the timeline asked for a repaint that has not been painted yet.
+    bool m_frameRequested = false;
 };
 
 } // namespace Tavelin

@@ -57,6 +57,12 @@ bool PlaybackTimeline::isTicking() const
     return m_timeline->isTicking();
 }
 
+void PlaybackTimeline::frameDrawn()
+{
+    if (m_shown && moving())
+        m_timeline->restart();
+}
+
 void PlaybackTimeline::sync()
 {
     m_clock.sync(moving(), m_wallClock.now());

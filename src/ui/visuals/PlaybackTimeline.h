@@ -31,6 +31,8 @@ public:
     double phase() const;
     const PlaybackClock &clock() const { return m_clock; }
     bool isTicking() const;
+    // A frame has just been drawn for another reason: the next is due a frame interval later.
+    void frameDrawn();
 
     static constexpr double frameInterval = 1.0 / 30.0;
 
