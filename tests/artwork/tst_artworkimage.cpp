@@ -295,13 +295,17 @@ void TestArtworkImage::interlacedPngsAreReadOnlyAsFarAsNeeded_data()
 
 void TestArtworkImage::interlacedPngsAreReadOnlyAsFarAsNeeded()
 {
-    // Beyond the whole-decoding budget, an interlaced picture is still shown, from its grid.
+    // An interlaced picture is shown from its grid, without ever holding the whole of it.
     QFETCH(QSize, source);
     QFETCH(QSize, expected);
     const QColor left(200, 30, 40);
     const QColor right(20, 90, 220);
     const QByteArray bytes = interlacedPng(source.width(), source.height(), left, right);
-    const QImage cover = CoverImage::decode(bytes, 600, 1'000'000);
+    // Decoded whole, each would need more memory than Qt's readers are now allowed.
+    const int allowed = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(8);
+    const QImage cover = CoverImage::decode(bytes);
+    QImageReader::setAllocationLimit(allowed);
     QCOMPARE(cover.size(), expected);
     QVERIFY(near(cover.pixelColor(cover.width() / 8, cover.height() / 2), left));
     QVERIFY(near(cover.pixelColor(cover.width() * 7 / 8, cover.height() / 2), right));
