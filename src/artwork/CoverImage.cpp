@@ -80,8 +80,54 @@ void accumulateRow(PngDecoding &state)
     }
 }
 
+// Adam7 sends every 8th pixel of every 8th row first, and finer grids after: the first passes
+// alone are the picture at an eighth, a quarter or half of its size. The coarsest grid that is
+// still at least `target` is read, so a large interlaced picture costs what its grid costs.
+int interlacedStep(const QSize &source, const QSize &target)
+{
+    for (int step : {8, 4, 2}) {
+        if ((source.width() + step - 1) / step >= target.width() && (source.height() + step - 1) / step >= target.height())
+            return step;
+    }
+    return 0;
+}
+
+bool decodeInterlacedGrid(PngDecoding &state, int step)
+{
+    const int width = state.source.width();
+    const int height = state.source.height();
+    const QSize grid((width + step - 1) / step, (height + step - 1) / step);
+    // Kept in the state: a libpng error jumps past this function's locals.
+    state.image = QImage(grid, QImage::Format_RGBA8888);
+    if (state.image.isNull())
+        return false;
+    // Passes 1, 1-3 and 1-5 hold the grids of steps 8, 4 and 2.
+    const int passes = step == 8 ? 1 : step == 4 ? 3 : 5;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int columns = int(PNG_PASS_COLS(png_uint_32(width), pass));
+        const int rows = int(PNG_PASS_ROWS(png_uint_32(height), pass));
+        if (columns == 0 || rows == 0)
+            continue; // libpng skips an empty pass too
+        for (int r = 0; r < rows; ++r) {
+            png_read_row(state.png, state.row.data(), nullptr);
+            const int y = int(PNG_PASS_START_ROW(pass)) + (r << PNG_PASS_ROW_SHIFT(pass));
+            if (y % step != 0)
+                continue;
+            auto *line = reinterpret_cast<quint32 *>(state.image.scanLine(y / step));
+            for (int i = 0; i < columns; ++i) {
+                const int x = int(PNG_PASS_START_COL(pass)) + (i << PNG_PASS_COL_SHIFT(pass));
+                if (x % step == 0)
+                    std::memcpy(line + x / step, &state.row[size_t(i) * 4], 4);
+            }
+        }
+    }
+    state.image = state.image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                      .scaled(state.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return !state.image.isNull();
+}
+
 // True when the picture was decoded into state.image; false on any error, or when the PNG is
-// interlaced (its rows arrive in several passes and cannot be scaled one by one).
+// interlaced and no grid of its first passes is as large as the target.
 bool decodeRows(PngDecoding &state)
 {
     if (setjmp(png_jmpbuf(state.png)))
@@ -89,7 +135,9 @@ bool decodeRows(PngDecoding &state)
     png_set_user_limits(state.png, CoverImage::maxSide, CoverImage::maxSide);
     png_set_read_fn(state.png, &state, pngRead);
     png_read_info(state.png, state.info);
-    if (png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE)
+    const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
+    const int step = interlaced ? interlacedStep(state.source, state.target) : 1;
+    if (step == 0)
         return false;
     const int colour = png_get_color_type(state.png, state.info);
     png_set_expand(state.png);
@@ -104,6 +152,8 @@ bool decodeRows(PngDecoding &state)
         return false;
 
     state.row.resize(size_t(width) * 4);
+    if (interlaced)
+        return decodeInterlacedGrid(state, step);
     state.sums.assign(size_t(state.target.width()) * 4, 0);
     state.counts.assign(size_t(state.target.width()), 0);
     state.image = QImage(state.target, QImage::Format_RGBA8888_Premultiplied);

@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <png.h>
+
+#include <vector>
+
 using namespace Tavelin;
 using Tavelin::Testing::encodedImage;
 
@@ -23,6 +27,37 @@ QByteArray solid(int width, int height, const char *format = "png")
     QImage image(width, height, QImage::Format_Mono);
     image.fill(1);
     return encodedImage(image, format);
+}
+
+// An Adam7-interlaced RGB PNG: the left half one colour, the right half another.
+QByteArray interlacedPng(int width, int height, QColor left, QColor right)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes, [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        const QColor colour = x < width / 2 ? left : right;
+        row[size_t(x) * 3] = png_byte(colour.red());
+        row[size_t(x) * 3 + 1] = png_byte(colour.green());
+        row[size_t(x) * 3 + 2] = png_byte(colour.blue());
+    }
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
 }
 
 // The 54-byte header of a 24-bit BMP claiming the given size, with no pixels after it.
@@ -97,6 +132,8 @@ private Q_SLOTS:
     void coversAreScaledWhileDecoded();
     void budgetBoundsOnlyWholeDecoding();
     void coverKeepsTransparency();
+    void interlacedPngsAreReadOnlyAsFarAsNeeded_data();
+    void interlacedPngsAreReadOnlyAsFarAsNeeded();
     void drawingsDrawNothingFromOutside_data();
     void drawingsDrawNothingFromOutside();
 };
@@ -242,6 +279,38 @@ void TestArtworkImage::coverKeepsTransparency()
     QCOMPARE(cover.size(), QSize(600, 600));
     QCOMPARE(cover.pixelColor(300, 100), QColor(255, 0, 0));
     QCOMPARE(cover.pixelColor(300, 500).alpha(), 0);
+}
+
+void TestArtworkImage::interlacedPngsAreReadOnlyAsFarAsNeeded_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("expected");
+    // The first pass alone (every 8th pixel) is larger than the cover shown.
+    QTest::newRow("30 million pixels") << QSize(6000, 5000) << QSize(600, 500);
+    // Passes 1 to 3 (every 4th), and 1 to 5 (every 2nd).
+    QTest::newRow("every 4th pixel") << QSize(3000, 2000) << QSize(600, 400);
+    QTest::newRow("every 2nd pixel") << QSize(2000, 1999) << QSize(600, 600);
+    QTest::newRow("odd sizes") << QSize(4801, 17) << QSize(600, 2);
+}
+
+void TestArtworkImage::interlacedPngsAreReadOnlyAsFarAsNeeded()
+{
+    // An interlaced picture is shown from its grid, without ever holding the whole of it.
+    QFETCH(QSize, source);
+    QFETCH(QSize, expected);
+    const QColor left(200, 30, 40);
+    const QColor right(20, 90, 220);
+    const QByteArray bytes = interlacedPng(source.width(), source.height(), left, right);
+    // Decoded whole, each would need more memory than Qt's readers are now allowed.
+    const int allowed = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(8);
+    const QImage cover = CoverImage::decode(bytes);
+    QImageReader::setAllocationLimit(allowed);
+    QCOMPARE(cover.size(), expected);
+    QVERIFY(near(cover.pixelColor(cover.width() / 8, cover.height() / 2), left));
+    QVERIFY(near(cover.pixelColor(cover.width() * 7 / 8, cover.height() / 2), right));
+    // Cut short, it is nothing, not a crash.
+    QVERIFY(CoverImage::decode(bytes.left(bytes.size() / 50), 600, 1'000'000).isNull());
 }
 
 void TestArtworkImage::drawingsDrawNothingFromOutside_data()

@@ -108,12 +108,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("enabled");
         QTest::newRow("ours") << QByteArray("[Desktop Entry]\nType=Application\nExec=tavelin\n") << true;
-        QTest::newRow("hidden by the desktop") << QByteArray("[Desktop Entry]\nExec=tavelin\nHidden=true\n") << false;
-        QTest::newRow("switched off in GNOME") << QByteArray("[Desktop Entry]\nExec=tavelin\nX-GNOME-Autostart-enabled=false\n")
+        QTest::newRow("hidden by the desktop") << QByteArray("[Desktop Entry]\nType=Application\nExec=tavelin\nHidden=true\n") << false;
+        QTest::newRow("switched off in GNOME") << QByteArray("[Desktop Entry]\nType=Application\nExec=tavelin\nX-GNOME-Autostart-enabled=false\n")
                                                << false;
         QTest::newRow("hidden only in another group")
-            << QByteArray("[Desktop Entry]\nExec=tavelin\n[Desktop Action x]\nHidden=true\n") << true;
-        QTest::newRow("far too large") << QByteArray(100 * 1024, '#') << false;
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=tavelin\n[Desktop Action x]\nHidden=true\n") << true;
+        // A session starts nothing from these.
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("garbage") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0garbage=true\n") << false;
+        QTest::newRow("comments only") << QByteArray(100 * 1024, '#') << false;
+        QTest::newRow("no command") << QByteArray("[Desktop Entry]\nType=Application\nName=Tavelin\n") << false;
+        QTest::newRow("a link, not an application") << QByteArray("[Desktop Entry]\nType=Link\nExec=tavelin\n") << false;
+        // Translations make real entries large; one over 64 kB is still read.
+        QByteArray translated("[Desktop Entry]\nType=Application\nExec=tavelin\n");
+        for (int i = 0; translated.size() < 100 * 1024; ++i)
+            translated += "Comment[x" + QByteArray::number(i) + "]=Now playing, focus timer, projects and a file shelf\n";
+        QTest::newRow("translated, over 64 kB") << translated + "Hidden=false\n" << true;
+        QTest::newRow("translated, switched off at the end") << translated + "Hidden=true\n" << false;
+        QTest::newRow("over a megabyte") << translated + QByteArray(1 << 20, '#') << false;
     }
 
     void theFileOnDiskIsTheTruth()

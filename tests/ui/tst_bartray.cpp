@@ -7,6 +7,7 @@
 
 #include "overflow/MenuOverflow.h"
 #include "platform/ApplicationIcons.h"
+#include "platform/DetachedWorker.h"
 #include "platform/FileManager.h"
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
@@ -24,9 +25,13 @@
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+
+#include <atomic>
+#include <future>
 
 using namespace Tavelin;
 using namespace Tavelin::Testing;
@@ -56,6 +61,23 @@ public:
     QList<qint64> withIcon;
     mutable QMutex mutex;
     mutable QList<QThread *> threads;
+};
+
+// Application icons whose lookup hangs until let go, as a lookup stuck on a file would.
+class HangingIcons final : public ApplicationIcons
+{
+public:
+    QImage icon(qint64, int) const override
+    {
+        calls.fetch_add(1);
+        entered.release();
+        letGo.acquire();
+        return {};
+    }
+
+    mutable std::atomic<int> calls = 0;
+    mutable QSemaphore entered;
+    mutable QSemaphore letGo;
 };
 
 class FakeFileManager final : public FileManager
@@ -134,6 +156,22 @@ class BarTrayTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void aHangingIconLookupHoldsUpNeitherTheEndNorMoreThreads()
+    {
+        HangingIcons icons;
+        auto *lookups = new OverflowItemIcons(&icons);
+        lookups->request({1, 2, 3, 4, 5}, 26);
+        QVERIFY(icons.entered.tryAcquire(1, 5000));
+        std::future<void> ended = std::async(std::launch::async, [lookups] { delete lookups; });
+        const bool prompt = ended.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        icons.letGo.release(5);
+        ended.wait();
+        QVERIFY(prompt);
+        // The lookups queued behind the hanging one were never started.
+        QVERIFY(DetachedWorker::finishAll(QDeadlineTimer(5000)));
+        QCOMPARE(icons.calls.load(), 1);
+    }
+
     void hooksFollowThePageOnAndOffScreen()
     {
         BarCard bar;

@@ -275,6 +275,27 @@ private Q_SLOTS:
         QVERIFY(shelf.page()->tileFor(file)->nameLabel()->visibleLines(85).first().endsWith(QChar(0x2026)));
     }
 
+    void directionControlsInNamesAreShownNeutralised_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << QStringLiteral("\u202Eexe.txt.live") << QStringLiteral("\uFFFDexe.txt.live");
+        QTest::newRow("isolate and pop") << QStringLiteral("a\u2067b\u2069c") << QStringLiteral("a\uFFFDb\uFFFDc");
+        // Hebrew reads right to left by itself; nothing is changed.
+        QTest::newRow("a right-to-left script") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt");
+    }
+
+    void directionControlsInNamesAreShownNeutralised()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, shown);
+        ShelfCard shelf;
+        const QUrl file = shelf.file(fileName);
+        shelf.card.model->add({file});
+        QCOMPARE(shelf.page()->tileFor(file)->nameLabel()->text(), shown);
+        QVERIFY(!shelf.page()->tileFor(file)->toolTip().contains(QChar(0x202E)));
+    }
+
     // Items stay until removed, whatever happened to them meanwhile.
     void itemsThatAreGoneStayUntilRemoved()
     {

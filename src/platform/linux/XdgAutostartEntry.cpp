@@ -1,6 +1,6 @@
 #include "platform/linux/XdgAutostartEntry.h"
 
-#include "platform/BoundedFile.h"
+#include "platform/linux/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,31 +12,17 @@ namespace Tavelin {
 
 namespace {
 
-// An autostart entry is a few hundred bytes; a larger file is not one we wrote.
-constexpr qint64 MaximumEntrySize = 64 * 1024;
+const QString EntryGroup = QStringLiteral("Desktop Entry");
 
-// Whether the [Desktop Entry] group switches the entry off, as desktops do instead of
-// removing the file.
-bool switchedOff(const QByteArray &bytes)
+// What a session does with the file: it starts only a desktop entry of an application with a
+// command, and not one the desktop switched off (which it does instead of removing the file).
+bool startsAtLogin(const DesktopEntryFile &entry)
 {
-    bool inEntry = false;
-    for (const QByteArray &rawLine : bytes.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inEntry)
-            continue;
-        const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1).trimmed();
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
-            return true;
-    }
-    return false;
+    const QString type = entry.value(EntryGroup, QStringLiteral("Type"));
+    return entry.hasGroup(EntryGroup) && type == QLatin1String("Application")
+        && !entry.value(EntryGroup, QStringLiteral("Exec")).trimmed().isEmpty()
+        && entry.value(EntryGroup, QStringLiteral("Hidden")) != QLatin1String("true")
+        && entry.value(EntryGroup, QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
 } // namespace
@@ -75,10 +61,10 @@ QString XdgAutostartEntry::execValue(const QString &executable)
 
 bool XdgAutostartEntry::isEnabled() const
 {
-    // Opened without blocking and checked after opening: a FIFO in its place cannot hang us.
-    const BoundedFile::Result read = BoundedFile::read(m_path, MaximumEntrySize);
-    const QByteArray *bytes = std::get_if<QByteArray>(&read);
-    return bytes && !switchedOff(*bytes);
+    // Read as desktop entries are, without blocking and checked once open: a FIFO in its place
+    // cannot hang us, and an entry with many translations is still read whole.
+    const std::optional<DesktopEntryFile> entry = DesktopEntryFile::read(m_path);
+    return entry && startsAtLogin(*entry);
 }
 
 QString XdgAutostartEntry::setEnabled(bool enabled)

@@ -1,24 +1,19 @@
 #include "ui/pages/OverflowItemIcons.h"
 
 #include "platform/ApplicationIcons.h"
+#include "platform/DetachedWorker.h"
 
 namespace Tavelin {
 
 OverflowItemIcons::OverflowItemIcons(ApplicationIcons *source, QObject *parent)
     : QObject(parent)
     , m_source(source)
+    , m_worker(new DetachedWorker(this))
 {
-    // One lookup at a time, behind anything the user waits for.
-    m_pool.setMaxThreadCount(1);
-    m_pool.setThreadPriority(QThread::LowPriority);
 }
 
-OverflowItemIcons::~OverflowItemIcons()
-{
-    // Lookups still queued are dropped; the one running finishes before the source may go.
-    m_pool.clear();
-    m_pool.waitForDone();
-}
+// A lookup still running finishes unheard: the worker never waits for it.
+OverflowItemIcons::~OverflowItemIcons() = default;
 
 void OverflowItemIcons::request(const QList<qint64> &processIds, int pixelSize)
 {
@@ -26,7 +21,7 @@ void OverflowItemIcons::request(const QList<qint64> &processIds, int pixelSize)
         return;
     if (pixelSize != m_pixelSize) {
         // A new screen scale: every icon is drawn again at the new size.
-        m_pool.clear();
+        m_queue.clear();
         m_icons.clear();
         m_asked.clear();
         m_pending.clear();
@@ -43,14 +38,28 @@ void OverflowItemIcons::request(const QList<qint64> &processIds, int pixelSize)
             continue;
         m_asked.insert(processId);
         m_pending.insert(processId);
-        ApplicationIcons *source = m_source;
-        m_pool.start([this, source, processId, pixelSize] {
-            const QImage image = source->icon(processId, pixelSize);
-            // Delivered unless this object is gone by then (its destructor waits for the run).
-            QMetaObject::invokeMethod(
-                this, [this, processId, pixelSize, image] { finish(processId, pixelSize, image); }, Qt::QueuedConnection);
-        });
+        m_queue.append(processId);
     }
+    startNext();
+}
+
+void OverflowItemIcons::startNext()
+{
+    // Processes no longer listed are not looked up.
+    while (!m_queue.isEmpty() && !m_pending.contains(m_queue.constFirst()))
+        m_queue.removeFirst();
+    if (m_looking || m_queue.isEmpty())
+        return;
+    m_looking = true;
+    const qint64 processId = m_queue.takeFirst();
+    const int pixelSize = m_pixelSize;
+    ApplicationIcons *source = m_source;
+    m_worker->run<QImage>([source, processId, pixelSize] { return source->icon(processId, pixelSize); },
+                          [this, processId, pixelSize](const QImage &image) {
+                              m_looking = false;
+                              finish(processId, pixelSize, image);
+                              startNext();
+                          });
 }
 
 void OverflowItemIcons::finish(qint64 processId, int pixelSize, const QImage &image)

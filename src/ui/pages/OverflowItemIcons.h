@@ -5,15 +5,16 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QThreadPool>
 
 namespace Tavelin {
 
 class ApplicationIcons;
+class DetachedWorker;
 
 // The icons of the applications behind discovered controls. Each is looked up once, off the
 // main thread (reading desktop entries, the icon theme and image files can take a while), and
-// then kept for as long as its process shows controls.
+// then kept for as long as its process shows controls. One lookup runs at a time; a lookup that
+// hangs holds up only the lookups after it, and never the end of this object or of the app.
 class OverflowItemIcons : public QObject
 {
     Q_OBJECT
@@ -35,10 +36,13 @@ Q_SIGNALS:
     void found(qint64 processId);
 
 private:
+    void startNext();
     void finish(qint64 processId, int pixelSize, const QImage &image);
 
     ApplicationIcons *m_source;
-    QThreadPool m_pool;
+    DetachedWorker *m_worker;
+    QList<qint64> m_queue;
+    bool m_looking = false;
     int m_pixelSize = 0;
     QHash<qint64, QImage> m_icons;
     QSet<qint64> m_asked;

@@ -1,6 +1,7 @@
 #include "ui/pages/ProjectRow.h"
 
 #include "ui/kit/ContentButton.h"
+#include "ui/kit/DisplayText.h"
 #include "ui/kit/Spinner.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolView.h"
@@ -61,8 +62,8 @@ void ProjectRow::bind(const QString &key, const CodexProject &project, bool pinn
 {
     m_key = key;
     m_project = project;
-    m_name->setText(project.name);
-    m_chat->setText(project.threadTitle.value_or(NoChatText));
+    m_name->setText(DisplayText::neutralised(project.name));
+    m_chat->setText(DisplayText::neutralised(project.threadTitle.value_or(NoChatText)));
     m_open->setAccessibleName(project.name);
     m_open->setAccessibleDescription(m_chat->text());
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/CardMenus.h"
+#include "ui/kit/DisplayText.h"
 #include "ui/kit/FileIcons.h"
 #include "ui/kit/IconView.h"
 #include "ui/kit/TextLabel.h"
@@ -46,11 +47,11 @@ void ShelfTile::bind(const QUrl &file)
     if (file == m_file)
         return;
     m_file = file;
-    m_name->setText(displayName(file));
+    m_name->setText(DisplayText::neutralised(displayName(file)));
     m_icon->setIcon(FileIcons::forFile(file));
     setAccessibleName(m_name->text());
     setAccessibleDescription(file.toLocalFile());
-    setToolTip(file.toLocalFile());
+    setToolTip(DisplayText::neutralised(file.toLocalFile()));
 }
 
 QMimeData *ShelfTile::dragData() const
