@@ -174,6 +174,7 @@ void AppDelegate::open()
         return;
     m_panel->raise();
     m_view->focusFirstControl();
+    m_surface->takeKeyboard();
     if (m_focus)
         m_focus->take();
 }

@@ -51,6 +51,26 @@ protected:
     }
 
 private Q_SLOTS:
+    void cardOpenedOnRequestTakesTheKeyboard()
+    {
+        QVERIFY(m_driver.moveTo({300, 700}));
+        QTRY_VERIFY(m_underlay.isActiveWindow());
+
+        // Opened by the pointer resting on the bar: the keyboard stays where it was.
+        QVERIFY(m_driver.moveTo(m_bar.center()));
+        QVERIFY(AppInstance::waitFor([this] { return expanded(); }, 5000));
+        QVERIFY(waitForCard(true));
+        QVERIFY(m_underlay.isActiveWindow());
+        QVERIFY(m_driver.moveTo({300, 700}));
+        QVERIFY(AppInstance::waitFor([this] { return !expanded(); }, 5000));
+
+        // Opened on request: the card has the keyboard without a click, and gives it back.
+        QCOMPARE(m_app->ctl({QStringLiteral("open")}).exitCode, 0);
+        QTRY_VERIFY(!m_underlay.isActiveWindow());
+        QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
+        QTRY_VERIFY(m_underlay.isActiveWindow());
+    }
+
     void shortcutThroughTheDesktopPortal_data()
     {
         QTest::addColumn<QString>("mode");
