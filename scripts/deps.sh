@@ -46,7 +46,7 @@ test_packages=(
 # heavy, so kept out of `make test`.
 desktop_packages=(
   # KDE Plasma's compositor, headless, with XWayland
-  kwin-wayland xwayland
+  kwin-wayland xwayland procps
 )
 
 case "${1:-}" in
