@@ -50,7 +50,7 @@ test_packages=(
 # heavy, so kept out of `make test`.
 desktop_packages=(
   # KDE Plasma's compositor, headless, with XWayland
-  kwin-wayland xwayland
+  kwin-wayland xwayland procps
 )
 
 case "${1:-}" in

@@ -3,8 +3,9 @@
 // the same windows: the plainest Qt program polling the pointer twenty times a second, one whose
 // 20 Hz timer does nothing at all, and one whose timer does nothing every 2 s (what a periodic
 // wake-up would cost; the idle app keeps none: with the pointer still nothing wakes it). Then
-// its resident memory and the time from process start to the panel's first paint, and the load
-// average. Exits 1 when a goal is not met. Run inside the test session (make bench).
+// its resident memory, the time from process start to the panel's first paint and from the
+// pointer coming onto the bar to the open card's first frame, and the load average. Exits 1
+// when a goal is not met. Run inside the test session (make bench).
 //
 // TAVELIN_BENCH_SECONDS sets each window (default 30); TAVELIN_BENCH_BINARY measures another
 // build of the app. Inside a headless sway (scripts/sway-session.sh) it measures the app as a
@@ -125,7 +126,7 @@ class WaylandPointer
 public:
     WaylandPointer()
     {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/tavelin-wl-pointer"),
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/tavelin-wl-driver"),
                         {QStringLiteral("1440"), QStringLiteral("900")});
         m_process.waitForStarted();
     }
@@ -258,6 +259,34 @@ int main(int argc, char *argv[])
     constexpr double StillCpuGoal = 0.01;
     constexpr double StillWakeUpGoal = 0.2;
     out << "load average " << loadAverage() << '\n';
+
+    // Onto the bar (at the top centre, under sway's 24-point bar on Wayland, at the very top on
+    // X11 where the bench session has no panel) and away again, a few times.
+    const int barY = wayland ? 30 : 10;
+    const auto moveTo = [&](int x, int y) {
+        if (wayland)
+            waylandPointer->moveTo(x, y);
+        else
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    };
+    QList<qint64> opens;
+    tavelin.readAllStandardOutput();
+    for (int run = 0; run < 5; ++run) {
+        moveTo(100, 700);
+        QThread::msleep(1500); // the card closes 0.4 s after leaving, and shrinks 0.6 s later
+        tavelin.readAllStandardOutput();
+        QElapsedTimer sinceEntering;
+        moveTo(720, barY);
+        sinceEntering.start();
+        QByteArray seen;
+        while (!seen.contains("card-paint") && sinceEntering.elapsed() < 5000 && tavelin.waitForReadyRead(5000))
+            seen += tavelin.readAllStandardOutput();
+        if (seen.contains("card-paint"))
+            opens << sinceEntering.elapsed();
+    }
+    moveTo(100, 700);
+    std::sort(opens.begin(), opens.end());
+
     out << QStringLiteral("pointer still, collapsed, nothing playing (%1 s):\n").arg(seconds, 0, 'f', 1);
     out << QStringLiteral("  tavelin: %1 of one core (goal <= %2 %), %3 wake-ups (goal <= %4/s; main thread %5)\n")
                .arg(percent(still[0].cpuPercent))
@@ -287,10 +316,18 @@ int main(int argc, char *argv[])
 
     out << QStringLiteral("resident memory: %1 MB (goal <= 50 MB)\n").arg(rss / 1024.0, 0, 'f', 1);
     out << QStringLiteral("start to first paint: %1 ms (goal <= 250 ms)\n").arg(firstPaint);
+    if (opens.isEmpty())
+        out << "pointer onto the bar to the open card's first frame: the card did not open\n";
+    else
+        out << QStringLiteral("pointer onto the bar to the open card's first frame: median %1 ms, slowest %2 ms of %3 (goal <= 550 ms)\n")
+                   .arg(opens[opens.size() / 2])
+                   .arg(opens.last())
+                   .arg(opens.size());
     out << "load average at the end " << loadAverage() << '\n';
+    constexpr qint64 OpenGoalMs = 550;
     const bool met = still[0].cpuPercent <= StillCpuGoal && still[0].wakeUpsPerSecond <= StillWakeUpGoal
         && moving[0].cpuPercent <= std::max(moving[1].cpuPercent, 0.0) + StillCpuGoal && rss <= 50 * 1024
-        && firstPaint >= 0 && firstPaint <= 250;
+        && firstPaint >= 0 && firstPaint <= 250 && !opens.isEmpty() && opens[opens.size() / 2] <= OpenGoalMs;
     out << (met ? "idle: every goal met\n" : "idle: a goal is not met\n");
     out.flush();
 

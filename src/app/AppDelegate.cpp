@@ -112,6 +112,7 @@ void AppDelegate::createPanel()
 
 void AppDelegate::followExpansion(bool expanded)
 {
+    m_reportCardPaint = expanded && qEnvironmentVariableIntValue("TAVELIN_REPORT_FIRST_PAINT") == 1;
     if (!expanded && m_focus)
         m_focus->giveBack();
 }
@@ -174,6 +175,7 @@ void AppDelegate::open()
         return;
     m_panel->raise();
     m_view->focusFirstControl();
+    m_surface->takeKeyboard();
     if (m_focus)
         m_focus->take();
 }
@@ -219,6 +221,11 @@ void AppDelegate::applyPlacement()
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_view && event->type() == QEvent::Paint && m_reportCardPaint) {
+        m_reportCardPaint = false;
+        std::fputs("card-paint\n", stdout);
+        std::fflush(stdout);
+    }
     if (watched == m_view && event->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         // Benchmarks time start-up from the outside by this line.

@@ -77,6 +77,8 @@ private:
     NotchPointerController *m_pointer = nullptr;
     std::optional<bool> m_hadSnapshot;
     bool m_painted = false;
+    // Benchmarks time an open from the outside by the open card's first frame.
+    bool m_reportCardPaint = false;
 };
 
 } // namespace Tavelin

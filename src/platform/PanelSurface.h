@@ -44,6 +44,9 @@ public:
     virtual void setBlurRegion(const std::optional<QRegion> &region) { Q_UNUSED(region); }
     // Whether the window may take keyboard focus (while the card is open).
     virtual void setKeyboardInteractive(bool interactive) { Q_UNUSED(interactive); }
+    // The card was opened on request (not by the pointer): the window takes the keyboard at
+    // once, without waiting for a click, while it may take it at all.
+    virtual void takeKeyboard() {}
 
     // The pointer is over the region that takes clicks, or drags something over the window.
     bool pointerInside() const { return m_pointerOnRegion || m_dragOver; }

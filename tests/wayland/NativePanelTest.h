@@ -65,6 +65,7 @@ protected:
 
     std::optional<AppInstance> m_app;
     WaylandDriver m_driver;
+    Underlay m_underlay;
     QRect m_bar;
 
 private Q_SLOTS:
@@ -80,8 +81,6 @@ private Q_SLOTS:
 
 private:
     bool clickReachesUnderlay(QPoint point);
-
-    Underlay m_underlay;
 };
 
 // The bar on screen: the black run through the output's centre column, and its row there.

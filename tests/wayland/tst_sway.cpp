@@ -3,10 +3,12 @@
 #include "NativePanelTest.h"
 #include "TestMain.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tavelin::Testing;
@@ -51,6 +53,84 @@ protected:
     }
 
 private Q_SLOTS:
+    void cardOpenedOnRequestTakesTheKeyboard()
+    {
+        QVERIFY(m_driver.moveTo({300, 700}));
+        QTRY_VERIFY(m_underlay.isActiveWindow());
+
+        // Opened by the pointer resting on the bar: the keyboard stays where it was.
+        QVERIFY(m_driver.moveTo(m_bar.center()));
+        QVERIFY(AppInstance::waitFor([this] { return expanded(); }, 5000));
+        QVERIFY(waitForCard(true));
+        QVERIFY(m_underlay.isActiveWindow());
+        QVERIFY(m_driver.moveTo({300, 700}));
+        QVERIFY(AppInstance::waitFor([this] { return !expanded(); }, 5000));
+
+        // Opened on request: the card has the keyboard without a click, and gives it back.
+        QCOMPARE(m_app->ctl({QStringLiteral("open")}).exitCode, 0);
+        QTRY_VERIFY(!m_underlay.isActiveWindow());
+        QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
+        QTRY_VERIFY(m_underlay.isActiveWindow());
+    }
+
+    void aFileDraggedFromANativeWindowOntoTheBarLandsOnTheShelf()
+    {
+        QTemporaryDir files;
+        const QString file = files.filePath(QStringLiteral("dragged.txt"));
+        QFile(file).open(QIODevice::WriteOnly);
+        QProcess source;
+        source.start(QString::fromLocal8Bit(qgetenv("TAVELIN_BUILD_DIR")) + QStringLiteral("/tests/drag-source-app"), {file});
+        QVERIFY(source.waitForStarted());
+        QByteArray report;
+        QVERIFY(AppInstance::waitFor([&] { return (report += source.readAllStandardOutput()).contains("ready"); }));
+        // Where sway put the source: in its tree.
+        QRect frame;
+        QVERIFY(AppInstance::waitFor([&] {
+            QProcess swaymsg;
+            swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+            swaymsg.waitForFinished(5000);
+            const QByteArray tree = swaymsg.readAllStandardOutput();
+            std::function<bool(const QJsonObject &)> find = [&](const QJsonObject &node) {
+                if (node[QLatin1String("name")].toString() == QLatin1String("Drag source")) {
+                    const QJsonObject rect = node[QLatin1String("rect")].toObject();
+                    frame = QRect(rect[QLatin1String("x")].toInt(), rect[QLatin1String("y")].toInt(),
+                                  rect[QLatin1String("width")].toInt(), rect[QLatin1String("height")].toInt());
+                    return true;
+                }
+                // A window of fixed size floats.
+                for (const QLatin1String children : {QLatin1String("nodes"), QLatin1String("floating_nodes")}) {
+                    for (const QJsonValue child : node[children].toArray()) {
+                        if (find(child.toObject()))
+                            return true;
+                    }
+                }
+                return false;
+            };
+            return find(QJsonDocument::fromJson(tree).object()) && frame.width() > 0;
+        }));
+
+        // Press in it and move in steps onto the bar; rest there until the card opens on the
+        // shelf, then let go over the card.
+        const QPoint from = frame.center();
+        const QPoint to = m_bar.center();
+        QVERIFY(m_driver.moveTo(from));
+        QVERIFY(m_driver.send("press"));
+        for (int step = 1; step <= 20; ++step)
+            QVERIFY(m_driver.moveTo(from + (to - from) * step / 20));
+        QVERIFY(AppInstance::waitFor([this] { return expanded(); }, 5000));
+        QVERIFY(AppInstance::waitFor([this] { return m_app->property(QStringLiteral("Selected")).toString() == QLatin1String("Shelf"); }));
+        QVERIFY(m_driver.moveTo(to + QPoint(0, 150)));
+        QVERIFY(m_driver.send("release"));
+        QVERIFY2(AppInstance::waitFor([&] { return (report += source.readAllStandardOutput()).contains("dropped"); }),
+                 report.constData());
+        QVERIFY2(report.contains("dropped copy"), report.constData());
+        QVERIFY(expanded());
+        source.kill();
+        source.waitForFinished();
+        QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
+        QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
+    }
+
     void shortcutThroughTheDesktopPortal_data()
     {
         QTest::addColumn<QString>("mode");

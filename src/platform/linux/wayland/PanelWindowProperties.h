@@ -11,6 +11,8 @@ inline constexpr char LayerSurface[] = "_tavelin_layer_surface";
 inline constexpr char ExclusiveZone[] = "_tavelin_exclusive_zone";
 // bool: the compositor may give the surface keyboard focus (on demand) while true.
 inline constexpr char KeyboardInteractive[] = "_tavelin_keyboard_interactive";
+// bool: while keyboard interactive, take the keyboard at once rather than on a click.
+inline constexpr char KeyboardExclusive[] = "_tavelin_keyboard_exclusive";
 // QRegion in window points: the part of the surface that takes pointer input.
 inline constexpr char InputRegion[] = "_tavelin_input_region";
 // bool, set by the plugin: the compositor withdrew the surface (its output went away).

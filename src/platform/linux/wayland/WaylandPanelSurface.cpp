@@ -21,6 +21,7 @@ WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
     handle->setProperty(PanelWindowProperties::LayerSurface, true);
     handle->setProperty(PanelWindowProperties::ExclusiveZone, 0);
     handle->setProperty(PanelWindowProperties::KeyboardInteractive, false);
+    handle->setProperty(PanelWindowProperties::KeyboardExclusive, false);
     handle->setProperty(PanelWindowProperties::InputRegion, QRegion());
     handle->installEventFilter(this);
     followDrags(handle);
@@ -62,8 +63,34 @@ void WaylandPanelSurface::setOverPanels(bool over)
 
 void WaylandPanelSurface::setKeyboardInteractive(bool interactive)
 {
+    m_keyboardInteractive = interactive;
+    if (!interactive) {
+        m_keyboardRequested = false;
+        setKeyboardExclusive(false);
+    }
+    applyKeyboardInteractivity();
+}
+
+void WaylandPanelSurface::takeKeyboard()
+{
+    if (!m_window || m_window->windowHandle()->isActive())
+        return;
+    m_keyboardRequested = true;
+    setKeyboardExclusive(true);
+    applyKeyboardInteractivity();
+}
+
+void WaylandPanelSurface::applyKeyboardInteractivity()
+{
     if (m_window)
-        m_window->windowHandle()->setProperty(PanelWindowProperties::KeyboardInteractive, interactive);
+        m_window->windowHandle()->setProperty(PanelWindowProperties::KeyboardInteractive,
+                                              m_keyboardInteractive && m_keyboardRequested);
+}
+
+void WaylandPanelSurface::setKeyboardExclusive(bool exclusive)
+{
+    if (m_window)
+        m_window->windowHandle()->setProperty(PanelWindowProperties::KeyboardExclusive, exclusive);
 }
 
 void WaylandPanelSurface::setBlurRegion(const std::optional<QRegion> &region)
@@ -80,6 +107,9 @@ bool WaylandPanelSurface::eventFilter(QObject *watched, QEvent *event)
         setPointerOnRegion(true);
     else if (event->type() == QEvent::Leave)
         setPointerOnRegion(false);
+    // The keyboard came: a click elsewhere may take it away again.
+    if (event->type() == QEvent::FocusIn)
+        setKeyboardExclusive(false);
     if (event->type() == QEvent::Expose && m_window && m_window->windowHandle()->isExposed()) {
         // Shown again: a later withdrawal starts counting afresh.
         m_placements = 0;

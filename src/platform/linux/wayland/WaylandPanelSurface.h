@@ -29,6 +29,11 @@ public:
 
     void setOverPanels(bool over) override;
     void setKeyboardInteractive(bool interactive) override;
+    // Keyboard interactivity only for a card opened on request: exclusive until the surface has
+    // the keyboard, then on demand, so that a click elsewhere may take it away. A card opened by
+    // the pointer asks for none: compositors that treat on demand as exclusive (sway 1.7) would
+    // otherwise take the keyboard from the window the user types in.
+    void takeKeyboard() override;
     // Where the compositor offers it (KWin): otherwise the plugin keeps it to itself.
     void setBlurRegion(const std::optional<QRegion> &region) override;
 
@@ -37,12 +42,16 @@ protected:
 
 private:
     void applyInputRegion();
+    void setKeyboardExclusive(bool exclusive);
+    void applyKeyboardInteractivity();
     void placeAgain();
 
     static constexpr int MaxPlacementsPerOutput = 3;
 
     QPointer<QWidget> m_window;
     bool m_ignores = true;
+    bool m_keyboardInteractive = false;
+    bool m_keyboardRequested = false;
     QRegion m_inputRegion;
     int m_placements = 0;
     QMetaObject::Connection m_waitingForScreen;

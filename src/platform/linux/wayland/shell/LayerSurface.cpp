@@ -124,7 +124,7 @@ bool LayerSurface::eventFilter(QObject *watched, QEvent *event)
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
         if (name == PanelWindowProperties::ExclusiveZone)
             applyExclusiveZone();
-        else if (name == PanelWindowProperties::KeyboardInteractive)
+        else if (name == PanelWindowProperties::KeyboardInteractive || name == PanelWindowProperties::KeyboardExclusive)
             applyKeyboardInteractivity();
         else if (name == PanelWindowProperties::InputRegion)
             applyInputRegion();
@@ -146,14 +146,17 @@ void LayerSurface::applyExclusiveZone()
 
 void LayerSurface::applyKeyboardInteractivity()
 {
-    const bool keyboard = window()->window()->property(PanelWindowProperties::KeyboardInteractive).toBool();
-    if (m_keyboard == keyboard)
-        return;
-    m_keyboard = keyboard;
+    const QWindow *qwindow = window()->window();
+    const bool keyboard = qwindow->property(PanelWindowProperties::KeyboardInteractive).toBool();
+    const bool exclusive = qwindow->property(PanelWindowProperties::KeyboardExclusive).toBool();
     // Before version 4 there is no "on demand": focus is then taken only while asked for.
     const uint32_t mode = !keyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE
-                          : m_shell->layerShellVersion() >= 4 ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND
-                                                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE;
+                          : exclusive || m_shell->layerShellVersion() < 4
+                              ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                              : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_ON_DEMAND;
+    if (m_keyboard == mode)
+        return;
+    m_keyboard = mode;
     zwlr_layer_surface_v1_set_keyboard_interactivity(m_surface, mode);
     commitState();
 }

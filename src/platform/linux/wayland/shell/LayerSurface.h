@@ -54,7 +54,7 @@ private:
     QSize m_pendingSize;
     QSize m_requestedSize;
     std::optional<int> m_exclusiveZone;
-    std::optional<bool> m_keyboard;
+    std::optional<uint32_t> m_keyboard;
     std::optional<QRegion> m_inputRegion;
     // The region asked for and the global name of the manager it was sent through (0: none).
     std::optional<QRegion> m_blurRegion;
