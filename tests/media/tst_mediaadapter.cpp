@@ -509,8 +509,11 @@ void MediaAdapterTest::chosenPlayerStaysUntilAnotherBeginsPlaying()
     }));
     QCOMPARE(runAdapter({QStringLiteral("choose"), QStringLiteral("org.mpris.MediaPlayer2.nobody")}), 1);
 
-    // The other beginning to play takes over.
+    // The other beginning to play takes over (once its pause has been seen).
     QVERIFY(second->command(QStringLiteral("pause")));
+    QVERIFY(stream.waitFor([](const QJsonObject &payload) {
+        return payload.value(QLatin1String("players")).toArray().at(1).toObject().value(QLatin1String("playing")) == QJsonValue(false);
+    }));
     QVERIFY(second->command(QStringLiteral("play")));
     QVERIFY(stream.waitForTitle(QStringLiteral("Second again"), true));
 }

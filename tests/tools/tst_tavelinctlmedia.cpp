@@ -174,6 +174,70 @@ private Q_SLOTS:
         app.stop();
     }
 
+    void playerControlsAndChoiceFromTheCommandLine()
+    {
+        auto first = player(QStringLiteral("ctlpickone"), QStringLiteral("org.example.First"), QStringLiteral("One"));
+        auto second = player(QStringLiteral("ctlpicktwo"), QStringLiteral("org.example.Second"), QStringLiteral("Two"));
+        QVERIFY(first && second);
+        FakePlatform platform;
+        DesktopEntryNames installed;
+        PlatformContext context = platform.context();
+        context.installedApplications = &installed;
+        context.resourceDirectory = qEnvironmentVariable("TAVELIN_BUILD_DIR") + QStringLiteral("/share/tavelin");
+        UniversalMedia app(context, nullptr);
+        app.start();
+        QTRY_VERIFY_WITH_TIMEOUT(app.connected(), SlowProcessTimeout);
+        QVERIFY(first->command(QStringLiteral("play")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.snapshot() && app.snapshot()->title == QLatin1String("One"), SlowProcessTimeout);
+        QVERIFY(second->command(QStringLiteral("play")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.snapshot() && app.snapshot()->title == QLatin1String("Two")
+                                     && app.snapshot()->players.size() == 2,
+                                 SlowProcessTimeout);
+
+        const Output listed = tavelinctl({QStringLiteral("player"), QStringLiteral("list")});
+        QCOMPARE(listed.exitCode, 0);
+        const QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).startsWith(QLatin1String("  First Player  One")), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).startsWith(QLatin1String("* Second Player  Two")), qPrintable(lines.at(1)));
+
+        // The choice sticks in the app until another player begins playing.
+        const Output used = tavelinctl({QStringLiteral("player"), QStringLiteral("use"), QStringLiteral("first player")});
+        QVERIFY2(used.exitCode == 0, qPrintable(used.err));
+        QCOMPARE(used.out.trimmed(), QStringLiteral("showing First Player"));
+        QTRY_COMPARE_WITH_TIMEOUT(app.snapshot().value_or(MediaSnapshot()).title, QStringLiteral("One"), SlowProcessTimeout);
+        QCOMPARE(tavelinctl({QStringLiteral("player"), QStringLiteral("use"), QStringLiteral("nobody")}).exitCode, 1);
+
+        // Every request reaches the chosen player.
+        const QList<std::pair<QStringList, QString>> requests{
+            {{QStringLiteral("seek"), QStringLiteral("42")}, QStringLiteral("SetPosition /org/tavelin/track/1 42000000")},
+            {{QStringLiteral("seek"), QStringLiteral("-5")}, QStringLiteral("Seek -5000000")},
+            {{QStringLiteral("volume"), QStringLiteral("0.3")}, QStringLiteral("SetVolume 0.3")},
+            {{QStringLiteral("shuffle"), QStringLiteral("on")}, QStringLiteral("SetShuffle 1")},
+            {{QStringLiteral("loop"), QStringLiteral("track")}, QStringLiteral("SetLoopStatus Track")},
+        };
+        for (const auto &[request, call] : requests) {
+            const Output sent = tavelinctl(QStringList{QStringLiteral("send")} + request);
+            QVERIFY2(sent.exitCode == 0, qPrintable(request.join(u' ') + sent.err));
+            QCOMPARE(sent.out.trimmed(), QStringLiteral("sent to First Player"));
+            const QString method = call.section(QLatin1Char(' '), 0, 0);
+            QVERIFY(first->waitForCall(method));
+            QCOMPARE(first->lastCall(method), call.section(QLatin1Char(' '), 1));
+        }
+        QVERIFY(second->calls().isEmpty());
+        for (const QStringList &bad : {QStringList{QStringLiteral("volume"), QStringLiteral("1.5")},
+                                       QStringList{QStringLiteral("volume"), QStringLiteral("nan")},
+                                       QStringList{QStringLiteral("loop"), QStringLiteral("sideways")},
+                                       QStringList{QStringLiteral("seek")}})
+            QCOMPARE(tavelinctl(QStringList{QStringLiteral("send")} + bad).exitCode, 2);
+
+        QVERIFY(second->command(QStringLiteral("pause")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.snapshot() && !app.snapshot()->players.value(1).playing, SlowProcessTimeout);
+        QVERIFY(second->command(QStringLiteral("play")));
+        QTRY_COMPARE_WITH_TIMEOUT(app.snapshot().value_or(MediaSnapshot()).title, QStringLiteral("Two"), SlowProcessTimeout);
+        app.stop();
+    }
+
     void withoutTheAppItSaysSo()
     {
         auto only = player(QStringLiteral("ctlalone"), QStringLiteral("org.example.First"), QStringLiteral("Alone"));

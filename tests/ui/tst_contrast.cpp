@@ -135,6 +135,7 @@ void TestContrast::everyTextOfTheCardIsLegible_data()
 
     const QList<std::pair<QString, QString>> pages = {
         {QStringLiteral("music-error.json"), QStringLiteral("Music")},
+        {QStringLiteral("music-controls.json"), QStringLiteral("Music")},
         {QStringLiteral("focus-running.json"), QStringLiteral("Focus")},
         {QStringLiteral("projects.json"), QStringLiteral("Projects")},
         {QStringLiteral("shelf.json"), QStringLiteral("Shelf")},
@@ -159,7 +160,8 @@ void TestContrast::everyTextOfTheCardIsLegible_data()
     for (const auto &[state, page] : pages) {
         for (const bool dark : {true, false}) {
             for (const Glass &glass : glasses) {
-                QTest::addRow("%s %s %s tint %.2f %s over %s", qPrintable(page), dark ? "dark" : "light", glass.theme,
+                QTest::addRow("%s %s %s %s tint %.2f %s over %s", qPrintable(page), qPrintable(state.section(u'.', 0, 0)),
+                              dark ? "dark" : "light", glass.theme,
                               glass.tint, glass.blur ? "blurred" : "opaque", glass.over)
                     << state << page << dark << QString::fromLatin1(glass.theme) << glass.tint << glass.blur
                     << QString::fromLatin1(glass.over);

@@ -24,14 +24,17 @@ namespace {
 // Every symbol name the app's views ask for.
 const QStringList usedSymbols = {
     QStringLiteral("arrow.clockwise"), QStringLiteral("arrow.counterclockwise"), QStringLiteral("arrow.up.right"),
-    QStringLiteral("backward.end.fill"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("chevron.left"),
+    QStringLiteral("backward.end.fill"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("chevron.down"),
+    QStringLiteral("chevron.left"),
     QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("circle.lefthalf.filled"),
     QStringLiteral("drop.halffull"), QStringLiteral("ellipsis"), QStringLiteral("folder"),
     QStringLiteral("forward.end.fill"), QStringLiteral("gearshape"), QStringLiteral("hand.raised"),
     QStringLiteral("menubar.rectangle"), QStringLiteral("music.note"), QStringLiteral("paintpalette"),
     QStringLiteral("pause.fill"), QStringLiteral("pin"), QStringLiteral("pin.fill"), QStringLiteral("play.fill"),
-    QStringLiteral("plus"), QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("slider.horizontal.3"),
-    QStringLiteral("sparkle"), QStringLiteral("square.stack.3d.up"), QStringLiteral("timer"), QStringLiteral("tray"),
+    QStringLiteral("plus"), QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("repeat"),
+    QStringLiteral("repeat.1"), QStringLiteral("shuffle"), QStringLiteral("slider.horizontal.3"),
+    QStringLiteral("sparkle"), QStringLiteral("speaker.fill"), QStringLiteral("speaker.slash.fill"),
+    QStringLiteral("speaker.wave.1.fill"), QStringLiteral("speaker.wave.2.fill"), QStringLiteral("square.stack.3d.up"), QStringLiteral("timer"), QStringLiteral("tray"),
     QStringLiteral("tray.and.arrow.down"), QStringLiteral("waveform"),
 };
 

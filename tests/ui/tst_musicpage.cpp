@@ -11,6 +11,7 @@
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/LinearProgress.h"
 #include "ui/kit/LinkButton.h"
+#include "ui/kit/SeekBar.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/pages/MusicPage.h"
@@ -28,6 +29,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -131,6 +133,9 @@ private Q_SLOTS:
     void progressOnlyWithAPositiveDuration_data();
     void progressOnlyWithAPositiveDuration();
     void progressTicksOnlyWhilePlayingOnScreen();
+    void playerControlsOnlyWhenOffered_data();
+    void playerControlsOnlyWhenOffered();
+    void soughtPositionHoldsUntilThePlayerAnswers();
     void chipPressPersistsTheStyleAndRedrawsTheVisual();
     void chipPressCrossFadesTheVisual();
     void onlineArtworkToggleFlipsAndPersists();
@@ -335,6 +340,110 @@ void MusicPageTest::progressTicksOnlyWhilePlayingOnScreen()
     QVERIFY(!progress->isVisible());
     QVERIFY(!progress->isTicking());
     QVERIFY(!card.page()->visual()->timeline().isTicking());
+}
+
+void MusicPageTest::playerControlsOnlyWhenOffered_data()
+{
+    QTest::addColumn<bool>("canSeek");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<std::optional<double>>("volume");
+    QTest::addColumn<bool>("offersModes"); // shuffle and repeat
+    QTest::addColumn<int>("players");
+    QTest::addColumn<bool>("seekable");
+    QTest::newRow("a basic player") << false << 200.0 << std::optional<double>() << false << 1 << false;
+    QTest::newRow("everything") << true << 200.0 << std::optional(0.4) << true << 2 << true;
+    QTest::newRow("seeking a live stream") << true << 0.0 << std::optional<double>() << false << 1 << false;
+    QTest::newRow("volume only, silent") << false << 200.0 << std::optional(0.0) << false << 3 << false;
+}
+
+void MusicPageTest::playerControlsOnlyWhenOffered()
+{
+    QFETCH(bool, canSeek);
+    QFETCH(double, duration);
+    QFETCH(std::optional<double>, volume);
+    QFETCH(bool, offersModes);
+    QFETCH(int, players);
+    QFETCH(bool, seekable);
+    MusicCard card;
+    MediaSnapshot snapshot = track(true, duration);
+    snapshot.canSeek = canSeek;
+    snapshot.volume = volume;
+    if (offersModes) {
+        snapshot.shuffle = true;
+        snapshot.loopStatus = LoopStatus::Track;
+    }
+    for (int i = 0; i < players; ++i)
+        snapshot.players.append({QStringLiteral("org.mpris.MediaPlayer2.p%1").arg(i), QString(), QStringLiteral("Song"), QString(), true});
+    // Where the transport is placed without them, once the layout has settled.
+    card.show(track(true, duration));
+    QApplication::processEvents();
+    const QPoint placed = card.transport(QStringLiteral("Previous track"))->mapTo(card.view.get(), QPoint());
+    card.show(snapshot);
+    QApplication::processEvents();
+
+    QCOMPARE(card.page()->progress()->bar()->isSeekable(), seekable);
+    QCOMPARE(card.page()->progress()->bar()->focusPolicy() != Qt::NoFocus, seekable);
+    QCOMPARE(card.control(QStringLiteral("Volume")) != nullptr, volume.has_value());
+    if (volume)
+        QVERIFY(card.control(*volume > 0 ? QStringLiteral("Mute") : QStringLiteral("Unmute")));
+    QCOMPARE(card.control(QStringLiteral("Shuffle")) != nullptr, offersModes);
+    QCOMPARE(card.control(QStringLiteral("Repeat")) != nullptr, offersModes);
+    if (offersModes) {
+        QVERIFY(card.transport(QStringLiteral("Shuffle"))->isChecked());
+        QCOMPARE(card.transport(QStringLiteral("Repeat"))->symbol(), QStringLiteral("repeat.1"));
+    }
+    QCOMPARE(card.control(QStringLiteral("Choose player")) != nullptr, players > 1);
+    // The transport stays where it was placed, whatever joins it.
+    QCOMPARE(card.transport(QStringLiteral("Previous track"))->mapTo(card.view.get(), QPoint()), placed);
+}
+
+void MusicPageTest::soughtPositionHoldsUntilThePlayerAnswers()
+{
+    MusicCard card;
+    MediaSnapshot paused = track(false, 200, 50);
+    paused.canSeek = true;
+    // Not connected: the requests go nowhere, and no refusal comes back to end the hold.
+    UniversalMedia::Preview offline;
+    offline.connected = false;
+    offline.snapshot = paused;
+    card.show(offline);
+    MusicProgress *progress = card.page()->progress();
+    QSignalSpy sought(progress, &MusicProgress::seekRequested);
+
+    // A click sends where it landed and shows it at once; it is dropped if the player says
+    // nothing within the hold, also for a paused track.
+    SeekBar *bar = progress->seekBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() / 2));
+    QCOMPARE(sought.size(), 1);
+    const double target = sought.at(0).at(0).toDouble();
+    QCOMPARE(target, bar->width() / 2 / double(bar->width()) * 200);
+    QCOMPARE(progress->position(), target);
+    QVERIFY(progress->isTicking());
+    card.platform.clock.advance(MusicProgress::TickInterval);
+    QCOMPARE(progress->position(), target);
+    card.platform.clock.advance(MusicProgress::HoldSeconds);
+    QCOMPARE(progress->position(), 50.0);
+    QVERIFY(!progress->isTicking());
+
+    // The keys step from what is shown, within the track; a report ends the hold at once.
+    QVERIFY(progress->step(-1));
+    QCOMPARE(sought.last().at(0).toDouble(), 45.0);
+    QVERIFY(progress->step(1));
+    QCOMPARE(sought.last().at(0).toDouble(), 50.0);
+    offline.snapshot->elapsed = 198;
+    card.show(offline);
+    QCOMPARE(progress->position(), 198.0);
+    QVERIFY(progress->step(1));
+    QCOMPARE(sought.last().at(0).toDouble(), 200.0);
+    progress->dropHeldPosition(); // the player refused
+    QCOMPARE(progress->position(), 198.0);
+
+    // Without seeking, nothing is sought.
+    offline.snapshot = track(false, 200, 50);
+    card.show(offline);
+    QVERIFY(!progress->step(1));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() / 2));
+    QCOMPARE(sought.size(), 4);
 }
 
 void MusicPageTest::chipPressPersistsTheStyleAndRedrawsTheVisual()

@@ -221,7 +221,8 @@ QWidget *MusicPage::buildSourceRow(QWidget *parent)
     layout->addWidget(m_source);
     // With several players the name opens a list of them.
     m_playerChooser = new MenuButton(QStringLiteral("chevron.down"), 9, Tone::Secondary, source);
-    m_playerChooser->setFrame(QSizeF(12, 12));
+    // No taller than the name, so the line keeps its height.
+    m_playerChooser->setFrame(QSizeF(12, 10));
     m_playerChooser->setToolTip(QStringLiteral("Choose player"));
     m_playerChooser->setAccessibleName(QStringLiteral("Choose player"));
     m_playerChooser->hide();
