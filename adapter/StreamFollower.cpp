@@ -1,8 +1,8 @@
 #include "StreamFollower.h"
 
 #include "NowPlayingStream.h"
+#include "StreamTrust.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -22,44 +22,53 @@ StreamFollower::StreamFollower(const QDBusConnection &bus, NowPlayingStream &str
     : QObject(parent)
     , m_bus(bus)
     , m_stream(stream)
-    , m_owner(StreamService, bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
-    connect(&m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &owner) {
-                if (owner == m_bus.baseService())
-                    writeOwnState(); // the first stream has gone: this one decides now
-                else if (!owner.isEmpty())
-                    follow(owner);
-            });
+    m_owner.setConnection(bus);
+    m_owner.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    m_leaderGone.setConnection(bus);
+    m_leaderGone.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(&m_owner, &QDBusServiceWatcher::serviceOwnerChanged, this, &StreamFollower::decide);
+    connect(&m_leaderGone, &QDBusServiceWatcher::serviceUnregistered, this, &StreamFollower::decide);
 }
 
 void StreamFollower::start()
 {
-    m_stream.setMirroring(true);
-    const QDBusReply<QString> owner = m_bus.interface()->serviceOwner(StreamService);
-    if (!owner.isValid() || owner.value() == m_bus.baseService()) {
-        writeOwnState();
+    // Tavelin reads this stream from the pipe it made: what it shows is this adapter's own
+    // view, whatever else is on the bus.
+    if (StreamTrust::startedByApp(m_bus))
         return;
-    }
-    follow(owner.value());
+    m_owner.addWatchedService(StreamService);
+    decide();
 }
 
-void StreamFollower::follow(const QString &owner)
+void StreamFollower::decide()
 {
-    if (!m_followed.isEmpty())
-        m_bus.disconnect(m_followed, StreamPath, StreamInterface, QStringLiteral("LineWritten"), this,
-                         SLOT(onLineWritten(QString)));
-    m_followed = owner;
+    const std::optional<QString> leader = StreamTrust::appStream(m_bus);
+    if (!leader) {
+        if (!m_followed.isEmpty())
+            writeOwnState();
+        return;
+    }
+    if (*leader != m_followed)
+        follow(*leader);
+}
+
+void StreamFollower::follow(const QString &leader)
+{
+    stopFollowing();
+    m_stream.setMirroring(true);
+    m_followed = leader;
+    m_leaderGone.addWatchedService(leader);
     // Lines come from that connection alone: no other program can write into this stream.
-    m_bus.connect(owner, StreamPath, StreamInterface, QStringLiteral("LineWritten"), this, SLOT(onLineWritten(QString)));
-    const QDBusMessage call = QDBusMessage::createMethodCall(owner, StreamPath, StreamInterface, QStringLiteral("Follow"));
+    m_bus.connect(leader, StreamPath, StreamInterface, QStringLiteral("LineWritten"), this, SLOT(onLineWritten(QString)));
+    const QDBusMessage call = QDBusMessage::createMethodCall(leader, StreamPath, StreamInterface, QStringLiteral("Follow"));
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call, FollowTimeoutMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, owner](QDBusPendingCallWatcher *finished) {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, leader](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
-        if (owner != m_followed)
+        if (leader != m_followed)
             return;
         const QDBusPendingReply<QString> reply = *finished;
-        // A first stream that does not answer decides nothing: this one shows its own view.
+        // A stream that does not answer decides nothing: this one shows its own view.
         if (reply.isError()) {
             writeOwnState();
             return;
@@ -75,12 +84,19 @@ void StreamFollower::onLineWritten(const QString &line)
         m_stream.mirror(line.toUtf8());
 }
 
+void StreamFollower::stopFollowing()
+{
+    if (m_followed.isEmpty())
+        return;
+    m_bus.disconnect(m_followed, StreamPath, StreamInterface, QStringLiteral("LineWritten"), this,
+                     SLOT(onLineWritten(QString)));
+    m_leaderGone.removeWatchedService(m_followed);
+    m_followed.clear();
+}
+
 void StreamFollower::writeOwnState()
 {
-    if (!m_followed.isEmpty())
-        m_bus.disconnect(m_followed, StreamPath, StreamInterface, QStringLiteral("LineWritten"), this,
-                         SLOT(onLineWritten(QString)));
-    m_followed.clear();
+    stopFollowing();
     m_stream.setMirroring(false);
     m_stream.writeNow();
 }

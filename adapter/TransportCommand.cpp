@@ -1,6 +1,7 @@
 #include "TransportCommand.h"
 
 #include "MprisPlayerState.h"
+#include "StreamTrust.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -16,12 +17,18 @@ const QString MprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 constexpr int CallTimeout = 3000;
 
-// The player a running stream shows, when one runs.
+// The player a running stream shows: the running Tavelin's stream, else the one started by
+// the program that started this command. Whoever else owns the stream's name is not asked.
 std::optional<QString> askStream(const QDBusConnection &bus)
 {
+    std::optional<QString> stream = StreamTrust::appStream(bus);
+    if (!stream)
+        stream = StreamTrust::siblingStream(bus);
+    if (!stream)
+        return std::nullopt;
     const QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.tavelin.MediaRemoteAdapter"), QStringLiteral("/org/tavelin/MediaRemoteAdapter"),
-        QStringLiteral("org.tavelin.MediaRemoteAdapter"), QStringLiteral("ShownPlayer"));
+        *stream, QStringLiteral("/org/tavelin/MediaRemoteAdapter"), QStringLiteral("org.tavelin.MediaRemoteAdapter"),
+        QStringLiteral("ShownPlayer"));
     const QDBusReply<QString> reply = bus.call(call, QDBus::Block, CallTimeout);
     if (!reply.isValid())
         return std::nullopt;

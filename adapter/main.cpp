@@ -52,14 +52,13 @@ int stream(QCoreApplication &app, const QStringList &options)
         return Refused;
     MprisPlayers players(bus);
     NowPlayingStream output(players, debounceOf(options), stdout);
-    // "send" asks the stream which player it shows; several streams queue for the name, and
-    // those behind the first show what it shows.
+    // "send" asks the stream which player it shows, and streams beside Tavelin's follow it:
+    // every stream queues for the name, and is told apart by its process (StreamTrust).
     bus.registerObject(QStringLiteral("/org/tavelin/MediaRemoteAdapter"), &output, QDBusConnection::ExportScriptableSlots);
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> registered = bus.interface()->registerService(
-        StreamService, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::AllowReplacement);
+    bus.interface()->registerService(StreamService, QDBusConnectionInterface::QueueService,
+                                     QDBusConnectionInterface::AllowReplacement);
     StreamFollower follower(bus, output);
-    if (registered.isValid() && registered.value() == QDBusConnectionInterface::ServiceQueued)
-        follower.start();
+    follower.start();
     players.discover();
     return app.exec();
 }

@@ -4,13 +4,17 @@
 //    own behind a file:// art URL, the others looked up online),
 //  - artwork looked up against a loopback HTTPS catalog server with a test authority,
 //  - the card opened by hovering and closed again every 10 s,
-//  - the focus timer cycling (inside the app: see soak_app.cpp).
+//  - the focus timer cycling (inside the app: see soak_app.cpp),
+//  - a hostile neighbour for the first SOAK_NEIGHBOUR_MINUTES minutes (second argument or
+//    environment, default 10; 0 for none): bursts of Toggle calls on the app's control
+//    interface every 10 s and a rewrite of the preferences file every 0.1 s.
 // Six times a minute, with the card closed, it samples the app's resident memory, open file
 // descriptors, threads, child processes and zombies; at the end it prints each figure's slope
 // after the first 5 minutes beside its goal, and whether the app (under AddressSanitizer)
 // reported a leak on exit.
 
 #include "DesktopDriver.h"
+#include "HostileNeighbour.h"
 #include "HttpsTestServer.h"
 #include "TestMprisPlayerProcess.h"
 #include "support/ProcessStats.h"
@@ -52,6 +56,10 @@ constexpr double RssGoalMbPerHour = 1.0;
 constexpr int LeaveOffsetMs = 2000;
 constexpr int SampleOffsetMs = 5900;
 constexpr int SamplesPerMinute = 6;
+// The neighbour's bursts come 1 s after the card has closed and are over well before the
+// sample at 5.9 s: an even number of Toggle calls leaves the card closed.
+constexpr int BurstOffsetMs = 3000;
+constexpr int BurstPeriodMs = 10000;
 const QString ReleaseId = QStringLiteral("5a0a5eb4-7f6d-4c35-9a36-2f1f2b8c0de1");
 
 struct Sample
@@ -217,6 +225,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt()
                                  : (qEnvironmentVariableIsSet("SOAK_MINUTES") ? qEnvironmentVariableIntValue("SOAK_MINUTES") : 60);
+    const int neighbourMinutes = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt()
+        : qEnvironmentVariableIsSet("SOAK_NEIGHBOUR_MINUTES") ? qEnvironmentVariableIntValue("SOAK_NEIGHBOUR_MINUTES")
+                                                              : 10;
     const QString buildDir = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
     qputenv("TAVELIN_BUILD_DIR", QFile::encodeName(buildDir));
     QTemporaryDir work;
@@ -267,7 +278,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const qint64 pid = tavelin.processId();
-    std::printf("soak: app %lld, catalog on port %d, %d minutes\n", pid, int(server.port()), minutes);
+    std::printf("soak: app %lld, catalog on port %d, %d minutes, hostile neighbour for the first %d\n", pid,
+                int(server.port()), minutes, neighbourMinutes);
     std::printf("minute  rss-MB (median)  fds  threads  children  zombies\n");
     std::fflush(stdout);
 
@@ -296,6 +308,12 @@ int main(int argc, char *argv[])
     });
     QTimer::singleShot(LeaveOffsetMs, Qt::PreciseTimer, &hovering, [&hovering] { hovering.start(5000); });
 
+    Bench::HostileNeighbour neighbour;
+    if (neighbourMinutes > 0) {
+        neighbour.start(BurstOffsetMs, BurstPeriodMs);
+        QTimer::singleShot(neighbourMinutes * 60'000, &neighbour, &Bench::HostileNeighbour::stop);
+    }
+
     QList<Sample> samples;
     for (int minute = 1; minute <= minutes && tavelin.state() == QProcess::Running; ++minute) {
         QList<Sample> taken;
@@ -312,6 +330,7 @@ int main(int argc, char *argv[])
     }
     tracks.stop();
     hovering.stop();
+    neighbour.stop();
     const bool survived = tavelin.state() == QProcess::Running;
     tavelin.terminate();
     const bool quit = tavelin.waitForFinished(30'000);
@@ -320,6 +339,8 @@ int main(int argc, char *argv[])
     std::printf("soak: %d tracks, %lld catalog requests, app %s, quit on SIGTERM %s (exit %d)\n", track,
                 qlonglong(server.requests().size()), survived ? "ran throughout" : "DIED",
                 quit ? "in time" : "TIMED OUT", tavelin.exitCode());
+    std::printf("soak: hostile neighbour sent %lld Toggle calls and rewrote the preferences %lld times\n",
+                qlonglong(neighbour.counts().toggles), qlonglong(neighbour.counts().preferenceWrites));
     report(samples, minutes);
     QFile errors(work.filePath(QStringLiteral("app.stderr")));
     errors.open(QIODevice::ReadOnly);

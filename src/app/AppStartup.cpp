@@ -84,16 +84,27 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
         std::optional<BusyReport> busyReport;
         if (qEnvironmentVariableIntValue("TAVELIN_DEBUG_FRAMES") == 1)
             busyReport.emplace();
+        // The name first, before anything is built: of many launches at once, only the one
+        // that gets it builds the app; the others hand over to it and end.
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        uint silentOwner = 0;
+        switch (SingleInstance::claim(bus, SingleInstance::answerTimeoutMs(), &silentOwner)) {
+        case SingleInstance::Outcome::First:
+        case SingleInstance::Outcome::NoBus:
+            break;
+        case SingleInstance::Outcome::HandedOver:
+            return 0;
+        case SingleInstance::Outcome::OwnerSilent:
+            std::fputs(SingleInstance::silentOwnerMessage(silentOwner).toLocal8Bit().constData(), stderr);
+            return 1;
+        }
+
         LinuxPlatform platform;
         const std::unique_ptr<AppDelegate> delegate = makeDelegate(platform);
         ToggleShortcut shortcut(platform.preferences());
         ControlService control(delegate.get(), &shortcut);
-
-        // A second launch hands over to the running one before anything is shown.
-        const QDBusConnection bus = QDBusConnection::sessionBus();
+        // Calls that arrive while the app launches wait for its event loop.
         control.registerOn(bus);
-        if (SingleInstance::claim(bus) == SingleInstance::Outcome::HandedOver)
-            return 0;
 
         QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate.get(), &AppDelegate::applicationWillTerminate);
         QObject::connect(&shortcut, &ToggleShortcut::triggered, delegate.get(), &AppDelegate::toggle);

@@ -310,24 +310,26 @@ private Q_SLOTS:
         QCOMPARE(property("ShortcutActive").toBool(), true);
     }
 
-    void anOwnerThatDoesNotAnswerDoesNotHoldUpASecondLaunch()
+    void aSecondLaunchBesideAStoppedOneGivesUp()
     {
         const qint64 first = m_app.process().processId();
         QCOMPARE(::kill(pid_t(first), SIGSTOP), 0);
         QProcess second;
-        second.setProcessEnvironment(m_app.environment());
+        QProcessEnvironment environment = m_app.environment();
+        environment.insert(QStringLiteral("TAVELIN_INSTANCE_ANSWER_TIMEOUT_MS"), QStringLiteral("2000"));
+        second.setProcessEnvironment(environment);
         second.start(m_app.binDirectory() + QStringLiteral("/tavelin"), {});
-        QVERIFY(second.waitForStarted());
-        // It gives up on the stopped one after a short time and shows its own bar.
-        QTRY_COMPARE_WITH_TIMEOUT(DesktopDriver::visibleWindows(QStringLiteral("Tavelin")).size(), 2, 15000);
-        QCOMPARE(second.state(), QProcess::Running);
-
-        // When the stopped one ends, the new one takes over the name.
+        // It gives up on the stopped one, says why, and shows no bar of its own.
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY2(second.readAllStandardError().contains("does not answer; not starting a second Tavelin"), "no message");
         QCOMPARE(::kill(pid_t(first), SIGCONT), 0);
+        QCOMPARE(m_app.nameOwner(), first);
+        QTRY_COMPARE(DesktopDriver::visibleWindows(QStringLiteral("Tavelin")).size(), 1);
+        // The stopped one got the open request meanwhile and answers it now.
+        QTRY_COMPARE(expanded(), true);
+        closeCard();
         m_app.stop();
-        QVERIFY(AppInstance::waitFor([&] { return m_app.nameOwner() == second.processId(); }));
-        second.terminate();
-        QVERIFY(second.waitForFinished(10000));
     }
 
     void withoutTavelinEveryCommandSaysSo_data()

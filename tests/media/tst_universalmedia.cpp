@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -86,6 +87,8 @@ private Q_SLOTS:
     void browserRecordFollowsTheFileWithoutATimer();
     void commandsForTheBrowserGoOverTheBus();
     void secondStartAddsNothing();
+    void aSquatterOnTheStreamNameIsIgnored_data();
+    void aSquatterOnTheStreamNameIsIgnored();
 
 private:
     std::unique_ptr<UniversalMedia> makeMedia(const QString &resourceDirectory);
@@ -387,6 +390,47 @@ void UniversalMediaTest::secondStartAddsNothing()
     media->stop();
     QCOMPARE(m_platform->clock.activeTimerCount(), 0);
     QCOMPARE(media->error(), std::optional(UniversalMedia::missingAdapterMessage()));
+}
+
+void UniversalMediaTest::aSquatterOnTheStreamNameIsIgnored_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("forged lines") << QStringLiteral("forge");
+    QTest::newRow("silent") << QStringLiteral("silent");
+}
+
+void UniversalMediaTest::aSquatterOnTheStreamNameIsIgnored()
+{
+    QFETCH(QString, mode);
+    // Owns the stream's name before any adapter runs, and names another player as the shown one.
+    QProcess squatter;
+    squatter.start(QStringLiteral("/usr/bin/python3"),
+                   {qEnvironmentVariable("TAVELIN_SOURCE_DIR") + QStringLiteral("/tests/support/stream_squatter.py"), mode,
+                    QStringLiteral("org.mpris.MediaPlayer2.beta")});
+    QVERIFY(squatter.waitForReadyRead(SlowProcessTimeout));
+    QVERIFY(squatter.canReadLine() || squatter.waitForReadyRead(SlowProcessTimeout));
+    QCOMPARE(squatter.readLine().trimmed(), QByteArray("owned"));
+    TestMprisPlayerProcess other;
+    QVERIFY(other.start(QStringLiteral("beta"), QStringLiteral("org.example.Beta")));
+    auto player = startPlayingPlayer(QStringLiteral("Real Song"));
+    QVERIFY(player);
+
+    auto media = makeMedia();
+    QStringList titles;
+    connect(media.get(), &UniversalMedia::snapshotChanged, this,
+            [&] { titles.append(media->snapshot() ? media->snapshot()->title : QString()); });
+    media->start();
+    QTRY_COMPARE_WITH_TIMEOUT(media->snapshot() ? media->snapshot()->title : QString(), QStringLiteral("Real Song"),
+                              SlowProcessTimeout);
+    QVERIFY2(!titles.contains(QStringLiteral("Forged 8")), qPrintable(titles.join(u'|')));
+
+    // Commands go to the player shown, not to the one the squatter names.
+    media->send(UniversalMedia::TogglePlayPause);
+    QVERIFY(player->waitForCall(QStringLiteral("PlayPause")));
+    QVERIFY(!other.calls().contains(QStringLiteral("PlayPause")));
+    media->stop();
+    squatter.kill();
+    squatter.waitForFinished();
 }
 
 TAVELIN_TEST_GUILESS_MAIN(UniversalMediaTest)

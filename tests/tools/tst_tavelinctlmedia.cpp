@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -142,7 +143,11 @@ private Q_SLOTS:
         auto second = player(QStringLiteral("ctlsecond"), QStringLiteral("org.example.Second"), QStringLiteral("Two"));
         QVERIFY(first && second);
 
-        // The app's media service, with its own adapter stream.
+        // The app's media service, with its own adapter stream; this process stands for the
+        // app, so it holds the app's name.
+        QVERIFY(QDBusConnection::sessionBus().registerService(QStringLiteral("org.tavelin.Tavelin")));
+        const auto releaseName = qScopeGuard(
+            [] { QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.tavelin.Tavelin")); });
         FakePlatform platform;
         DesktopEntryNames installed;
         PlatformContext context = platform.context();

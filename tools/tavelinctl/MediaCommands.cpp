@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "StreamTrust.h"
+
 #include "media/AdapterLocation.h"
 #include "media/BrowserMediaRecord.h"
 #include "media/MediaSnapshot.h"
@@ -70,17 +72,15 @@ QString snapshotText(const std::optional<MediaSnapshot> &snapshot, const QString
     return text;
 }
 
-const QString AdapterStreamService = QStringLiteral("org.tavelin.MediaRemoteAdapter");
 const QString NotFollowingNote =
     QStringLiteral("Tavelin is not following the players: tavelinctl chose this one by itself.");
 constexpr int SendTimeoutMs = 10000;
 
-// Whether a running Tavelin follows the players: its adapter stream owns the name, and a
-// stream started here then shows what the app shows.
+// Whether a running Tavelin follows the players: its adapter stream is on the bus (whoever
+// else holds the stream's name), and a stream started here then shows what the app shows.
 bool appFollowsPlayers()
 {
-    const QDBusReply<bool> owned = QDBusConnection::sessionBus().interface()->isServiceRegistered(AdapterStreamService);
-    return owned.isValid() && owned.value();
+    return Adapter::StreamTrust::appStream(QDBusConnection::sessionBus(), AdapterLocation().executable()).has_value();
 }
 
 // The media service as the app runs it, without online artwork lookups.
