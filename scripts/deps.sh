@@ -38,6 +38,8 @@ test_packages=(
   playerctl libclang-rt-14-dev clang
   # a headless Wayland compositor and its screenshots, for the Wayland tests and benchmark
   sway grim
+  # xrandr, to give the virtual screen several monitors
+  x11-xserver-utils
 )
 
 if [ "${1:-}" = "--test" ]; then
