@@ -80,7 +80,7 @@ private Q_SLOTS:
         FakePlatform platform;
         Model model(platform.context());
         QList<bool> resizes;
-        model.resize = [&](bool large) { resizes.append(large); };
+        connect(&model, &Model::panelExpandedChanged, this, [&](bool large) { resizes.append(large); });
         model.preset(15);
         model.toggleTimer();
         platform.clock.advance(899.9);
