@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -198,6 +199,8 @@ QString X11FullScreenWatch::screenOf(uint32_t window)
 
 void X11FullScreenWatch::setScreen(const QString &screen)
 {
+    if (qEnvironmentVariableIntValue("TAVELIN_DEBUG_FULLSCREEN") == 1)
+        std::fprintf(stderr, "full screen: active 0x%x on '%s'\n", m_active, qPrintable(screen));
     if (screen == m_screen)
         return;
     m_screen = screen;
