@@ -179,16 +179,18 @@ private Q_SLOTS:
                         QStringLiteral("none")}));
         QTRY_COMPARE(barGeometry(), QRect(800 + 320 - 76, 0, 152, 32));
 
-        // Monitors coming and going ten times a second, one without an area among them.
+        // Monitors coming and going ten times a second, one without an area among them (where the
+        // server takes one).
         for (int i = 0; i < 10; ++i) {
-            QVERIFY(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("EMPTY"), QStringLiteral("0/0x0/0+0+0"),
-                            QStringLiteral("none")}));
-            QVERIFY(xrandr({QStringLiteral("--delmonitor"), QStringLiteral(i % 2 ? "EMPTY" : "RIGHT")}));
+            xrandr({QStringLiteral("--setmonitor"), QStringLiteral("EMPTY"), QStringLiteral("0/0x0/0+0+0"), QStringLiteral("none")});
+            xrandr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), QStringLiteral("640/169x480/127+800+0"),
+                    QStringLiteral("none")});
+            xrandr({QStringLiteral("--delmonitor"), i % 2 ? QStringLiteral("EMPTY") : QStringLiteral("RIGHT")});
             QTest::qWait(100);
         }
         xrandr({QStringLiteral("--delmonitor"), QStringLiteral("EMPTY")});
-        QVERIFY(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), QStringLiteral("640/169x480/127+800+0"),
-                        QStringLiteral("none")}));
+        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"), QStringLiteral("640/169x480/127+800+0"),
+                QStringLiteral("none")}); // the last round may have left it there
         QTRY_COMPARE(barGeometry(), QRect(800 + 320 - 76, 0, 152, 32));
         QCOMPARE(m_app.nameOwner(), m_app.process().processId());
 
