@@ -4,6 +4,7 @@
 #include "app/LinuxPlatform.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
+#include "platform/Preferences.h"
 #include "media/UniversalMedia.h"
 #include "ui/NotchPanel.h"
 
