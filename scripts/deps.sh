@@ -44,6 +44,8 @@ test_packages=(
   sway grim
   # an audio server with a null sink for the live spectrum's test and benchmark
   pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
+  # xrandr, to give the virtual screen several monitors
+  x11-xserver-utils
 )
 
 # Whole desktops for the end-to-end tests on them (`deps.sh --desktops`, make test-desktops):

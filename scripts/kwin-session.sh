@@ -8,7 +8,7 @@
 # The installed kwin_wayland carries a file capability, which a root process may not take up
 # ("Operation not permitted"): a plain copy, without it, runs. Fake input (the test pointer)
 # and screenshots (org.kde.KWin.ScreenShot2) are open to every client of this session. There
-# is no Plasma panel: tests make their own top panel (tests/wayland's tavelin-wl-pointer).
+# is no Plasma panel: tests make their own top panel (tests/wayland's tavelin-wl-driver).
 set -uo pipefail
 
 kwin=$(command -v kwin_wayland)

@@ -7,7 +7,7 @@
 #
 # sway refuses to run as root: as root it runs as an unprivileged user made for it. Clients
 # reach it through WAYLAND_DISPLAY (an absolute socket path) and swaymsg through SWAYSOCK.
-# The seat has no pointer until a client makes one (tests/wayland's tavelin-wl-pointer).
+# The seat has no pointer until a client makes one (tests/wayland's tavelin-wl-driver).
 set -uo pipefail
 
 if ! command -v sway >/dev/null; then

@@ -8,7 +8,9 @@
 // when a goal is not met. Run inside the test session (make bench).
 //
 // TAVELIN_BENCH_SECONDS sets each window (default 30); TAVELIN_BENCH_BINARY measures another
-// build of the app. Inside a headless sway (scripts/sway-session.sh) it measures the app as a
+// build of the app. Under a window manager on X11 it also times how fast the bar gives way to a
+// full-screen window, and measures the app while one is active and while the bar is hidden.
+// Inside a headless sway (scripts/sway-session.sh) it measures the app as a
 // native Wayland client, moving the pointer through the virtual-pointer client of the tests.
 #include <QCursor>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include "../support/ProcessStats.h"
+#include "FullScreenProbe.h"
 
 #include <algorithm>
 #include <functional>
@@ -165,6 +168,22 @@ int moveAroundOnWayland(WaylandPointer &pointer, double seconds)
     return moves;
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+QString milliseconds(const QList<double> &values)
+{
+    if (values.isEmpty())
+        return QStringLiteral("never");
+    return QStringLiteral("median %1 ms, slowest %2 ms (%3 changes)")
+        .arg(median(values), 0, 'f', 1)
+        .arg(*std::max_element(values.cbegin(), values.cend()), 0, 'f', 1)
+        .arg(values.size());
+}
+
 QString percent(double value)
 {
     return QString::number(value, 'f', 3) + QStringLiteral(" %");
@@ -173,6 +192,65 @@ QString percent(double value)
 QString perSecond(double value)
 {
     return QString::number(value, 'f', 1) + QStringLiteral("/s");
+}
+
+void printUsage(QTextStream &out, const QString &what, const Usage &usage, const Usage &collapsed)
+{
+    out << QStringLiteral("%1: tavelin %2 of one core, %3 wake-ups (goal: no more than collapsed and still, %4, %5)\n")
+               .arg(what, percent(usage.cpuPercent), perSecond(usage.wakeUpsPerSecond), percent(collapsed.cpuPercent),
+                    perSecond(collapsed.wakeUpsPerSecond));
+}
+
+// Out of the way: how fast the bar gives way to a full-screen window and comes back, and what the
+// app costs while a full-screen window is active and while the bar is hidden on demand.
+void measureOutOfTheWay(QTextStream &out, const QList<QList<qint64>> &groups, double seconds,
+                        const QProcessEnvironment &environment)
+{
+    FullScreenProbe probe;
+    QString why;
+    if (!probe.open(&why)) {
+        out << "full screen: not measured: " << why << '\n';
+        return;
+    }
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), QStringLiteral("^Tavelin$")});
+    search.waitForFinished();
+    const QString panel = QString::fromUtf8(search.readAllStandardOutput()).split(u'\n').value(0);
+    if (panel.isEmpty()) {
+        out << "full screen: not measured: the bar's window was not found\n";
+        return;
+    }
+    probe.watchPanel(panel.toUInt());
+    rest(0.5); // the probe's window becomes the active one
+
+    const QList<Usage> still = measure(groups, seconds, rest);
+    QList<double> hiding;
+    QList<double> returning;
+    for (int i = 0; i < 10; ++i) {
+        if (const std::optional<double> hidden = probe.setFullScreen(true))
+            hiding.append(*hidden);
+        if (const std::optional<double> shown = probe.setFullScreen(false))
+            returning.append(*shown);
+    }
+    out << "full-screen change to the bar hidden: " << milliseconds(hiding) << " (goal <= 100 ms)\n";
+    out << "leaving full screen to the bar shown: " << milliseconds(returning) << '\n';
+
+    probe.setFullScreen(true);
+    printUsage(out, QStringLiteral("full-screen window active (%1 s)").arg(seconds, 0, 'f', 1),
+               measure(groups, seconds, rest).at(0), still.at(0));
+    probe.setFullScreen(false);
+
+    QProcess ctl;
+    ctl.setProcessEnvironment(environment);
+    const QString tavelinctl = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tavelinctl");
+    ctl.start(tavelinctl, {QStringLiteral("hide")});
+    ctl.waitForFinished();
+    rest(0.5);
+    printUsage(out, QStringLiteral("hidden on demand (%1 s)").arg(seconds, 0, 'f', 1),
+               measure(groups, seconds, rest).at(0), still.at(0));
+    ctl.start(tavelinctl, {QStringLiteral("show")});
+    ctl.waitForFinished();
 }
 
 } // namespace
@@ -313,6 +391,9 @@ int main(int argc, char *argv[])
                .arg(percent(moving[1].cpuPercent), perSecond(moving[1].wakeUpsPerSecond));
     out << QStringLiteral("  empty 20 Hz Qt timer: %1, %2 wake-ups\n")
                .arg(percent(moving[2].cpuPercent), perSecond(moving[2].wakeUpsPerSecond));
+
+    if (!wayland)
+        measureOutOfTheWay(out, groups, seconds, environment);
 
     out << QStringLiteral("resident memory: %1 MB (goal <= 50 MB)\n").arg(rss / 1024.0, 0, 'f', 1);
     out << QStringLiteral("start to first paint: %1 ms (goal <= 250 ms)\n").arg(firstPaint);

@@ -9,6 +9,8 @@
 #include "notch/NotchGeometry.h"
 #include "notch/NotchPlacement.h"
 #include "notch/NotchPointerController.h"
+#include "notch/NotchVisibility.h"
+#include "notch/PointerScreenFollower.h"
 #include "overflow/MenuOverflow.h"
 #include "platform/Clock.h"
 #include "platform/PanelSurface.h"
@@ -19,6 +21,7 @@
 #include "platform/linux/MenuTracker.h"
 #include "platform/linux/PanelSurfaces.h"
 #include "platform/linux/PortalAppearance.h"
+#include "platform/linux/X11FullScreenWatch.h"
 #include "platform/linux/X11PanelFocus.h"
 #include "platform/linux/X11PanelSurface.h"
 #include "ui/NotchPanel.h"
@@ -26,9 +29,14 @@
 #include "ui/kit/CardEnvironment.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Tavelin {
@@ -67,9 +75,27 @@ void AppDelegate::applicationDidFinishLaunching()
     if (!m_surface->inputRegionHonoured())
         m_placement->setExpandedPanelSize(NotchGeometry::CardSize);
     connect(m_placement, &NotchPlacement::frameChanged, this, &AppDelegate::applyPlacement);
+    connect(m_placement, &NotchPlacement::screenChanged, this, &AppDelegate::barScreenChanged);
+    connect(m_placement, &NotchPlacement::screenChanged, this, &AppDelegate::moveToBarScreen);
+    connect(m_placement, &NotchPlacement::screenProblemChanged, this, &AppDelegate::barScreenChanged);
     applyPlacement();
-    m_panel->show();
-    m_panel->raise();
+
+    if (qobject_cast<X11PanelSurface *>(m_surface)) {
+        m_fullScreen = new X11FullScreenWatch(this);
+        m_fullScreen->start();
+    }
+    m_pointerScreen = new PointerScreenFollower(m_placement, m_platform.context().clock, [] {
+        const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        return screen ? screen->name() : QString();
+    }, this);
+    if (m_fullScreen)
+        connect(m_fullScreen, &FullScreenWatch::activeWindowChanged, m_pointerScreen,
+                &PointerScreenFollower::noticeActivity);
+    m_pointerScreen->noticeActivity();
+    m_visibility = new NotchVisibility(m_model, m_platform.context().preferences, m_placement, m_fullScreen, this);
+    connect(m_visibility, &NotchVisibility::barShownChanged, this, &AppDelegate::applyVisibility);
+    connect(m_visibility, &NotchVisibility::hiddenChanged, this, &AppDelegate::updateStatusMenu);
+    applyVisibility();
 
     m_pointer = new NotchPointerController(m_surface, m_model, m_platform.menus(), m_platform.context().clock, this);
     m_pointer->start();
@@ -154,12 +180,24 @@ void AppDelegate::createStatusItem()
     m_status->setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
     // The item's own click opens the card; its menu is on the secondary click.
     connect(m_status.get(), &StatusItem::activated, this, &AppDelegate::open);
+    updateStatusMenu();
+}
+
+void AppDelegate::updateStatusMenu()
+{
+    if (!m_status)
+        return;
     QPointer<AppDelegate> self(this);
+    const bool hidden = m_visibility && m_visibility->hidden();
     m_status->setMenu({
         {QStringLiteral("Open Tavelin"), {}, [self] {
              if (self)
                  self->open();
          }, false, appIcon()},
+        {hidden ? QStringLiteral("Show Tavelin") : QStringLiteral("Hide Tavelin"), {}, [self, hidden] {
+             if (self)
+                 self->setBarHidden(!hidden);
+         }},
         StatusMenuEntry::separatorEntry(),
         {QStringLiteral("Quit Tavelin"), QStringLiteral("Ctrl+Q"), [self] {
              if (self)
@@ -173,6 +211,8 @@ void AppDelegate::open()
     m_model->setExpanded(true);
     if (!m_panel)
         return;
+    // Over a full-screen window too: the window manager keeps the panel above others.
+    applyVisibility();
     m_panel->raise();
     m_view->focusFirstControl();
     m_surface->takeKeyboard();
@@ -203,9 +243,64 @@ void AppDelegate::toggle()
         open();
 }
 
+void AppDelegate::setBarHidden(bool hidden)
+{
+    m_platform.context().preferences->setBoolean(PreferenceKeys::Hidden, hidden);
+}
+
+QString AppDelegate::barScreen() const
+{
+    return m_placement && m_placement->screen() ? m_placement->screen()->name : QString();
+}
+
+QString AppDelegate::screenProblem() const
+{
+    return m_placement ? m_placement->screenProblem() : QString();
+}
+
+bool AppDelegate::barHidden() const
+{
+    return m_platform.context().preferences->boolean(PreferenceKeys::Hidden).value_or(false);
+}
+
 void AppDelegate::quit()
 {
     QApplication::quit();
+}
+
+void AppDelegate::applyVisibility()
+{
+    if (!m_panel || !m_visibility)
+        return;
+    // Out of the way the window is not shown at all: nothing is drawn and no pointer reaches it.
+    if (!m_visibility->barShown()) {
+        m_panel->hide();
+        return;
+    }
+    if (!m_panel->isVisible()) {
+        m_panel->show();
+        m_panel->raise();
+    }
+}
+
+void AppDelegate::moveToBarScreen()
+{
+    // A layer surface stays on the output it was made for: make it anew on the bar's screen.
+    // An X11 window simply moves with its frame.
+    QWindow *window = m_panel ? m_panel->windowHandle() : nullptr;
+    if (!window || QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    const QString name = barScreen();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const auto target = std::find_if(screens.cbegin(), screens.cend(),
+                                     [&](const QScreen *screen) { return screen->name() == name; });
+    if (target == screens.cend() || window->screen() == *target)
+        return;
+    const bool shown = m_panel->isVisible();
+    m_panel->hide();
+    window->setScreen(*target);
+    if (shown)
+        m_panel->show();
 }
 
 void AppDelegate::applyPlacement()

@@ -14,6 +14,9 @@ class ArtworkLookup;
 class LinuxPlatform;
 class Model;
 class NotchPlacement;
+class NotchVisibility;
+class PointerScreenFollower;
+class X11FullScreenWatch;
 class NotchPointerController;
 class NotchView;
 class PanelSurface;
@@ -45,14 +48,24 @@ public:
     void openPage(const QString &page);
     void close();
     void toggle();
+    // Hides the bar until shown again, also across restarts; the card still opens on request.
+    void setBarHidden(bool hidden);
+    bool barHidden() const;
+    // The connector of the bar's screen, and why the `screen` preference is not followed (empty
+    // when it is).
+    QString barScreen() const;
+    QString screenProblem() const;
 
     Model *model() const { return m_model; }
     NotchPlacement *placement() const { return m_placement; }
+    NotchVisibility *visibility() const { return m_visibility; }
     NotchPanel *panel() const { return m_panel; }
 
 Q_SIGNALS:
     // The panel has been painted for the first time.
     void firstPaint();
+    // The bar's screen, or the problem with the screen preference, changed.
+    void barScreenChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +76,9 @@ private:
     void subscribeToLayoutChanges();
     void positionLater();
     void applyPlacement();
+    void moveToBarScreen();
+    void applyVisibility();
+    void updateStatusMenu();
     void applyTransparency();
     void followExpansion(bool expanded);
 
@@ -74,6 +90,9 @@ private:
     X11PanelFocus *m_focus = nullptr;
     std::unique_ptr<StatusItem> m_status;
     NotchPlacement *m_placement = nullptr;
+    NotchVisibility *m_visibility = nullptr;
+    X11FullScreenWatch *m_fullScreen = nullptr;
+    PointerScreenFollower *m_pointerScreen = nullptr;
     NotchPointerController *m_pointer = nullptr;
     std::optional<bool> m_hadSnapshot;
     bool m_painted = false;

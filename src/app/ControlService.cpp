@@ -5,6 +5,8 @@
 #include "app/ControlBus.h"
 #include "app/ToggleShortcut.h"
 #include "core/Model.h"
+#include "core/PreferenceCatalog.h"
+#include "platform/Preferences.h"
 
 #include <QDBusMessage>
 
@@ -22,6 +24,13 @@ ControlService::ControlService(AppDelegate *delegate, ToggleShortcut *shortcut, 
             [this](bool expanded) { announce({{QStringLiteral("Expanded"), expanded}}); });
     connect(model, &Model::selectedChanged, this, [this] { announce({{QStringLiteral("Selected"), selected()}}); });
     connect(shortcut, &ToggleShortcut::stateChanged, this, &ControlService::announceShortcut);
+    connect(model->platform().preferences, &Preferences::valueChanged, this, [this](const QString &key) {
+        if (key == PreferenceKeys::Hidden)
+            announce({{QStringLiteral("Hidden"), hidden()}});
+    });
+    connect(delegate, &AppDelegate::barScreenChanged, this, [this] {
+        announce({{QStringLiteral("Screen"), screen()}, {QStringLiteral("ScreenProblem"), screenProblem()}});
+    });
 }
 
 bool ControlService::registerOn(QDBusConnection bus)
@@ -73,6 +82,31 @@ void ControlService::Close()
 void ControlService::Toggle()
 {
     m_delegate->toggle();
+}
+
+bool ControlService::hidden() const
+{
+    return m_delegate->barHidden();
+}
+
+QString ControlService::screen() const
+{
+    return m_delegate->barScreen();
+}
+
+QString ControlService::screenProblem() const
+{
+    return m_delegate->screenProblem();
+}
+
+void ControlService::Hide()
+{
+    m_delegate->setBarHidden(true);
+}
+
+void ControlService::Show()
+{
+    m_delegate->setBarHidden(false);
 }
 
 void ControlService::announceShortcut()

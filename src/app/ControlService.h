@@ -22,6 +22,9 @@ class ControlService : public QObject
     Q_PROPERTY(bool ShortcutActive READ shortcutActive)
     Q_PROPERTY(QString ShortcutProblem READ shortcutProblem)
     Q_PROPERTY(QString ShortcutVia READ shortcutVia)
+    Q_PROPERTY(bool Hidden READ hidden)
+    Q_PROPERTY(QString Screen READ screen)
+    Q_PROPERTY(QString ScreenProblem READ screenProblem)
 
 public:
     ControlService(AppDelegate *delegate, ToggleShortcut *shortcut, QObject *parent = nullptr);
@@ -35,10 +38,15 @@ public:
     bool shortcutActive() const;
     QString shortcutProblem() const;
     QString shortcutVia() const;
+    bool hidden() const;
+    QString screen() const;
+    QString screenProblem() const;
 
     void Open(const QString &page);
     void Close();
     void Toggle();
+    void Hide();
+    void Show();
 
 private:
     void announce(const QVariantMap &changed);

@@ -122,6 +122,12 @@ const QList<PreferenceDefinition> &PreferenceCatalog::all()
          QStringLiteral("Spectrum that follows the sound playing (listens to the default output)")},
         {PreferenceKeys::LaunchAtLogin, Type::Boolean, false, QStringLiteral("Start Tavelin when you log in"),
          PreferenceDefinition::Storage::LoginItem},
+        {PreferenceKeys::HideInFullScreen, Type::Boolean, true,
+         QStringLiteral("Hide the bar while the active window on its screen is full screen")},
+        {PreferenceKeys::Hidden, Type::Boolean, false,
+         QStringLiteral("Hide the bar; the shortcut and tavelinctl still open the card")},
+        {PreferenceKeys::Screen, Type::String, QStringLiteral("primary"),
+         QStringLiteral("Screen of the bar: primary, pointer, or a connector name such as HDMI-1")},
     };
     return catalog;
 }

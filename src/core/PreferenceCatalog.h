@@ -22,6 +22,9 @@ inline const QString CameraWidth = QStringLiteral("cameraWidth");
 inline const QString ToggleShortcut = QStringLiteral("toggleShortcut");
 inline const QString LaunchAtLogin = QStringLiteral("launchAtLogin");
 inline const QString LiveSpectrum = QStringLiteral("liveSpectrum");
+inline const QString HideInFullScreen = QStringLiteral("hideInFullScreen");
+inline const QString Hidden = QStringLiteral("hidden");
+inline const QString Screen = QStringLiteral("screen");
 } // namespace PreferenceKeys
 
 // Every preference the app reads, with its type and default.

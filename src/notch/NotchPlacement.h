@@ -39,11 +39,42 @@ public:
     // The bar hangs over the top panel (a camera housing) rather than under it.
     bool overPanels() const { return m_overPanels; }
 
+    // Why the `screen` preference could not be followed (it names no screen that is there);
+    // empty when it is followed.
+    QString screenProblem() const { return m_screenProblem; }
+
+    // The screen the pointer rests on, for the "pointer" preference: the name of a screen, or
+    // empty when unknown.
+    void setPointerScreen(const QString &name);
+    QString pointerScreen() const { return m_pointerScreen; }
+    // Whether the bar follows the pointer: the placement wants to know where it rests.
+    bool followsPointer() const;
+
+    // The preference's choice among the screens: "primary" (or no usable value) the primary
+    // screen, "pointer" the screen named by `pointerScreen` (the primary one while unknown), any
+    // other text the screen of that name. A screen that is not there or has no area gives the
+    // primary one, and the problem says why; the primary one without an area gives the first
+    // screen with one.
+    struct Choice
+    {
+        std::optional<ScreenDescription> screen;
+        QString problem;
+    };
+    static Choice choose(const QList<ScreenDescription> &screens, const std::optional<ScreenDescription> &primary,
+                         const QString &preference, const QString &pointerScreen);
+
+    static inline const QString Primary = QStringLiteral("primary");
+    static inline const QString Pointer = QStringLiteral("pointer");
+
     // Measures again and publishes what changed.
     void update();
 
 Q_SIGNALS:
     void frameChanged();
+    // Another screen, or the same screen changed.
+    void screenChanged();
+    void screenProblemChanged();
+    void followsPointerChanged();
 
 private:
     QPointer<Model> m_model;
@@ -53,6 +84,9 @@ private:
     std::optional<ScreenDescription> m_screen;
     QRectF m_frame;
     bool m_overPanels = false;
+    QString m_screenProblem;
+    QString m_pointerScreen;
+    bool m_followsPointer = false;
 };
 
 } // namespace Tavelin

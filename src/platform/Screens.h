@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QString>
 
 #include <optional>
 
@@ -16,6 +17,9 @@ struct ScreenDescription
     std::optional<QRectF> auxiliaryTopLeft;  // usable menu-bar areas beside a housing
     std::optional<QRectF> auxiliaryTopRight;
     double reservedTop = 0;                  // height a top panel keeps windows out of, 0 without one
+    QString name = {};                       // the connector, such as "HDMI-1"
+    QString model = {};                      // maker and model, for people to tell screens apart
+    double devicePixelRatio = 1;
 
     bool operator==(const ScreenDescription &) const = default;
 };

@@ -4,10 +4,14 @@
 #include "app/LinuxPlatform.h"
 #include "codex/CodexProjects.h"
 #include "core/Model.h"
+#include "platform/Preferences.h"
 #include "media/UniversalMedia.h"
 #include "ui/NotchPanel.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -106,6 +110,55 @@ private Q_SLOTS:
         QCOMPARE(delegate.model()->nativeCameraWidth(), 200.0);
         QTRY_COMPARE(delegate.panel()->geometry(), expectedFrame(QSize(312, 32)));
         delegate.applicationWillTerminate();
+    }
+
+    // "Hide Tavelin" in the tray menu takes the bar away, the card still opens on request, and
+    // "Show Tavelin" brings it back; the choice is stored for the next start.
+    void trayMenuHidesAndShowsTheBar()
+    {
+        writePreferences(R"({"enabledModules": ["Focus"]})");
+        LinuxPlatform platform;
+        AppDelegate delegate(platform);
+        delegate.applicationDidFinishLaunching();
+        NotchPanel *panel = delegate.panel();
+        QVERIFY(panel->isVisible());
+
+        QAction *hide = trayAction(QStringLiteral("Hide Tavelin"));
+        QVERIFY(hide);
+        hide->trigger();
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(platform.context().preferences->boolean(QStringLiteral("hidden")), true);
+        QTRY_VERIFY(!trayAction(QStringLiteral("Hide Tavelin")));
+
+        delegate.open();
+        QVERIFY(panel->isVisible());
+        delegate.close();
+        QTRY_VERIFY(!panel->isVisible());
+
+        QTRY_VERIFY(trayAction(QStringLiteral("Show Tavelin")));
+        QAction *show = trayAction(QStringLiteral("Show Tavelin"));
+        QVERIFY(show);
+        show->trigger();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(platform.context().preferences->boolean(QStringLiteral("hidden")), false);
+        delegate.applicationWillTerminate();
+    }
+
+private:
+    // An entry of the tray item's menu, as the tray would show it.
+    static QAction *trayAction(const QString &text)
+    {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *window : windows) {
+            if (auto *menu = qobject_cast<QMenu *>(window)) {
+                const QList<QAction *> actions = menu->actions();
+                for (QAction *action : actions) {
+                    if (action->text() == text)
+                        return action;
+                }
+            }
+        }
+        return nullptr;
     }
 };
 

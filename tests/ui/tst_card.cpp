@@ -185,7 +185,8 @@ private Q_SLOTS:
             return texts;
         }();
         // "&&" shows one ampersand; a single one would mark a mnemonic.
-        QCOMPARE(entries, (QStringList{QStringLiteral("Appearance"), QStringLiteral("-"), QStringLiteral("Modules && settings…"),
+        QCOMPARE(entries, (QStringList{QStringLiteral("Appearance"), QStringLiteral("Show on"), QStringLiteral("-"),
+                                       QStringLiteral("Modules && settings…"),
                                        QStringLiteral("Theme gallery…"), QStringLiteral("Follow background activity"),
                                        QStringLiteral("Start at login"), QString(), QStringLiteral("-"),
                                        QStringLiteral("Quit Tavelin")}));

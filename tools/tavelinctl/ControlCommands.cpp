@@ -110,6 +110,26 @@ int toggleCommand(Invocation &call)
     return finish(call, app.Toggle());
 }
 
+int hideCommand(Invocation &call)
+{
+    const std::optional<QDBusConnection> bus = runningApp(call);
+    if (!bus)
+        return Failure;
+    ControlProxy app(ServiceName, ObjectPath, *bus);
+    app.setTimeout(AnswerTimeoutMs);
+    return finish(call, app.Hide());
+}
+
+int showCommand(Invocation &call)
+{
+    const std::optional<QDBusConnection> bus = runningApp(call);
+    if (!bus)
+        return Failure;
+    ControlProxy app(ServiceName, ObjectPath, *bus);
+    app.setTimeout(AnswerTimeoutMs);
+    return finish(call, app.Show());
+}
+
 QString shortcutText(const QVariantMap &properties)
 {
     const QString shortcut = properties.value(QStringLiteral("Shortcut")).toString();
@@ -169,7 +189,12 @@ void printStatus(Invocation &call, const QVariantMap &properties, bool launchAtL
              << properties.value(QStringLiteral("Selected")).toString() << '\n'
              << "shortcut: " << shortcutText(properties) << '\n'
              << "start at login: " << (launchAtLogin ? "on" : "off") << '\n'
-             << "tray: " << trayText(tray) << '\n';
+             << "tray: " << trayText(tray) << '\n'
+             << "bar: " << (properties.value(QStringLiteral("Hidden")).toBool() ? "hidden" : "shown") << ", on screen "
+             << properties.value(QStringLiteral("Screen")).toString() << '\n';
+    const QString screenProblem = properties.value(QStringLiteral("ScreenProblem")).toString();
+    if (!screenProblem.isEmpty())
+        call.out << "screen: " << screenProblem << '\n';
 }
 
 int statusCommand(Invocation &call)
@@ -206,6 +231,9 @@ QList<Command> controlCommands()
          openCommand},
         {QStringLiteral("close"), QStringLiteral("close                    close the card"), closeCommand},
         {QStringLiteral("toggle"), QStringLiteral("toggle                   open the card, or close it when open"), toggleCommand},
+        {QStringLiteral("hide"), QStringLiteral("hide                     hide the bar (kept across restarts); the card still opens"),
+         hideCommand},
+        {QStringLiteral("show"), QStringLiteral("show                     show the bar again"), showCommand},
         {QStringLiteral("status"),
          QStringLiteral("status                   whether Tavelin runs, its card, shortcut and start at login"),
          statusCommand},

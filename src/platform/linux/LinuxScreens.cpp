@@ -51,6 +51,8 @@ void LinuxScreens::watch(QScreen *screen)
 {
     connect(screen, &QScreen::geometryChanged, this, &LinuxScreens::reload);
     connect(screen, &QScreen::availableGeometryChanged, this, &LinuxScreens::reload);
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, &LinuxScreens::reload);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &LinuxScreens::reload);
 }
 
 void LinuxScreens::reload()
@@ -71,6 +73,9 @@ void LinuxScreens::reload()
         // No Linux interface reports a camera housing: no inset and no areas beside it.
         ScreenDescription description{fromDesktop(screen->geometry()), 0, std::nullopt, std::nullopt};
         description.reservedTop = reservedTop(screen);
+        description.name = screen->name();
+        description.model = QStringList{screen->manufacturer(), screen->model()}.join(u' ').trimmed();
+        description.devicePixelRatio = screen->devicePixelRatio();
         screens.append(description);
     }
     if (screens == m_screens)

@@ -64,7 +64,9 @@ void TrayStatusItem::setToolTip(const QString &toolTip)
 
 void TrayStatusItem::setMenu(const QList<StatusMenuEntry> &entries)
 {
-    delete m_menu;
+    // An entry of the old menu may be the one whose action asked for the new menu.
+    if (m_menu)
+        m_menu->deleteLater();
     if (entries.isEmpty()) {
         m_icon.setContextMenu(nullptr);
         return;

@@ -2,7 +2,10 @@
 
 #include "core/Model.h"
 #include "core/ModuleDefinition.h"
+#include "core/PreferenceCatalog.h"
 #include "core/Transition.h"
+#include "platform/Preferences.h"
+#include "platform/Screens.h"
 #include "ui/kit/CapsuleButton.h"
 #include "ui/kit/MenuButton.h"
 #include "ui/kit/SymbolButton.h"
@@ -167,6 +170,9 @@ void CardHeader::buildMenu()
         connect(action, &QAction::triggered, model, [model, option] { model->setTheme(option); });
         m_appearance.insert(option, action);
     }
+    m_showOn = menu->addMenu(QStringLiteral("Show on"));
+    connect(m_showOn, &QMenu::aboutToShow, this, &CardHeader::refreshScreenMenu);
+    refreshScreenMenu();
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Modules && settings…")), &QAction::triggered, this,
             [this] { open(Pages::Settings); });
@@ -185,6 +191,36 @@ void CardHeader::buildMenu()
     connect(menu, &QMenu::aboutToShow, this, &CardHeader::refreshMenu);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("Quit Tavelin")), &QAction::triggered, this, &CardHeader::quitRequested);
+}
+
+// The screens as they are when the menu opens: "primary", "pointer" and one entry a connector.
+void CardHeader::refreshScreenMenu()
+{
+    m_showOn->clear();
+    const PlatformContext &platform = m_context.model->platform();
+    Preferences *preferences = platform.preferences;
+    const QString chosen = preferences->string(PreferenceKeys::Screen).value_or(QStringLiteral("primary"));
+    auto *group = new QActionGroup(m_showOn);
+    const auto add = [&](const QString &text, const QString &value) {
+        QAction *action = m_showOn->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(value == chosen);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [preferences, value] { preferences->setString(PreferenceKeys::Screen, value); });
+    };
+    add(QStringLiteral("Primary Screen"), QStringLiteral("primary"));
+    add(QStringLiteral("Screen with the Pointer"), QStringLiteral("pointer"));
+    if (!platform.screens)
+        return;
+    m_showOn->addSeparator();
+    const QList<ScreenDescription> screens = platform.screens->screens();
+    for (const ScreenDescription &screen : screens) {
+        if (screen.name.isEmpty())
+            continue;
+        const QString text = screen.model.isEmpty() ? screen.name : QStringLiteral("%1 — %2").arg(screen.name, screen.model);
+        add(QString(text).replace(u'&', QLatin1String("&&")), screen.name);
+    }
 }
 
 void CardHeader::rebuildTabs()

@@ -53,6 +53,7 @@ private:
     void rebuildTabs();
     void refreshSelection();
     void refreshMenu();
+    void refreshScreenMenu();
     void open(const QString &page);
     void selectTab(const QString &id);
 
@@ -68,6 +69,7 @@ private:
     QAction *m_launchAtLogin = nullptr;
     // Why the last change of "Start at login" failed; shown only then.
     QAction *m_launchAtLoginProblem = nullptr;
+    QMenu *m_showOn = nullptr;
 };
 
 } // namespace Tavelin

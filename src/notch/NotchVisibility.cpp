@@ -1,0 +1,51 @@
+#include "notch/NotchVisibility.h"
+
+#include "core/Model.h"
+#include "core/PreferenceCatalog.h"
+#include "notch/NotchPlacement.h"
+#include "platform/FullScreenWatch.h"
+#include "platform/Preferences.h"
+
+namespace Tavelin {
+
+NotchVisibility::NotchVisibility(Model *model, Preferences *preferences, NotchPlacement *placement,
+                                 FullScreenWatch *fullScreen, QObject *parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_preferences(preferences)
+    , m_placement(placement)
+    , m_fullScreen(fullScreen)
+{
+    connect(model, &Model::panelExpandedChanged, this, &NotchVisibility::update);
+    connect(preferences, &Preferences::valueChanged, this, [this](const QString &key) {
+        if (key == PreferenceKeys::Hidden || key == PreferenceKeys::HideInFullScreen)
+            update();
+    });
+    connect(placement, &NotchPlacement::screenChanged, this, &NotchVisibility::update);
+    if (fullScreen)
+        connect(fullScreen, &FullScreenWatch::changed, this, &NotchVisibility::update);
+    update();
+}
+
+void NotchVisibility::update()
+{
+    if (!m_model || !m_preferences || !m_placement)
+        return;
+    const bool hidden = m_preferences->boolean(PreferenceKeys::Hidden).value_or(false);
+    const bool givesWay = m_preferences->boolean(PreferenceKeys::HideInFullScreen).value_or(true) && m_fullScreen
+                          && m_placement->screen() && !m_fullScreen->fullScreenScreen().isEmpty()
+                          && m_fullScreen->fullScreenScreen() == m_placement->screen()->name;
+    // The open card (and the panel while it shrinks) stays, whatever opened it.
+    const bool shown = (!hidden && !givesWay) || m_model->panelExpanded();
+    m_givesWay = givesWay;
+    if (hidden != m_hidden) {
+        m_hidden = hidden;
+        Q_EMIT hiddenChanged(hidden);
+    }
+    if (shown != m_barShown) {
+        m_barShown = shown;
+        Q_EMIT barShownChanged(shown);
+    }
+}
+
+} // namespace Tavelin
