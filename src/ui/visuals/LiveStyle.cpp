@@ -26,7 +26,8 @@ void LiveStyle::paint(QPainter &painter, const MusicVisualFrame &frame, MusicVis
     const double scale = MusicVisualFrame::side / sunSide;
     painter.save();
     painter.scale(scale, scale);
-    RainbowSunSpectrum{frame.phase, frame.playing, frame.bands}.paint(painter, QRectF(0, 0, sunSide, sunSide));
+    RainbowSunSpectrum{frame.phase, frame.playing, frame.bands}.paint(painter, QRectF(0, 0, sunSide, sunSide),
+                                                                  RainbowSunSpectrum::Glow::Soft);
     painter.restore();
 
     // The cover fills the sun's core, inside its ring.
