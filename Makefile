@@ -58,7 +58,7 @@ test-asan: deps-test
 		scripts/session.sh --build build/asan ctest --preset asan -j $(JOBS) -LE desktops $(CTEST_ARGS)
 
 bench: build-bench
-	scripts/session.sh --build build/release --wm scripts/bench.sh build/release
+	scripts/session.sh --build build/release --wm scripts/audio-session.sh scripts/bench.sh build/release
 	scripts/session.sh --build build/release scripts/sway-session.sh build/release/bench/bench-idle
 
 # Each reader's fuzz harness for FUZZ_SECONDS seconds (clang, libFuzzer, ASan, UBSan).

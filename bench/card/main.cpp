@@ -11,6 +11,10 @@
 //   <= 6 % of one core) and what it repaints a second: the visual at 30 frames a second, the
 //   glow, the progress once a second, never the whole card 30 times a second; paused, only the
 //   glow moves;
+//   Music page with the "Live" visual listening to a tone on the private audio server: the app's
+//   CPU plus the audio server's extra share for the stream, against Vinyl (goal: together <= 8.5 %
+//   of one core, the Music page's budget plus the strip's half a percent for listening); paused,
+//   no stream;
 //   the theme gallery with its ten previews, from the change of page to its first frame (goal:
 //   <= 30 ms the first time, <= 5 ms again);
 //   the Bar page shown with 51 controls of three other applications to discover: the main
@@ -18,6 +22,8 @@
 // Run inside the test session (make bench).
 
 #include "CardBench.h"
+#include "../support/AudioServer.h"
+#include "../support/ProcessStats.h"
 #include "StripApplication.h"
 #include "TestMprisPlayerProcess.h"
 #include "../support/ProcessStats.h"
@@ -26,8 +32,11 @@
 #include <QJsonArray>
 #include <QTextStream>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Tavelin::Bench;
 
@@ -290,6 +299,80 @@ bool barPageDiscovering(CardBench &bench)
 
 } // namespace
 
+// The Music page's "Live" visual listening to a tone, against the Vinyl record with the same
+// tone; paused, the stream must be gone.
+bool musicPageLive(CardBench &bench, double seconds)
+{
+    const qint64 server = audioServerPid();
+    if (server <= 0) {
+        line(QStringLiteral("music page live: no audio server in this session (make bench starts one)"));
+        return true;
+    }
+    qputenv("TAVELIN_BUILD_DIR", TAVELIN_BUILD_DIR);
+    Tavelin::Testing::TestMprisPlayerProcess player;
+    if (!player.start(QStringLiteral("benchlive"), QStringLiteral("org.tavelin.BenchLive"))
+        || !player.command(QStringLiteral("track Live Bench\tBench\t600")) || !player.command(QStringLiteral("play"))) {
+        line(QStringLiteral("music page live: the test player did not start"));
+        return false;
+    }
+    const QJsonObject preferences{{QStringLiteral("enabledModules"), QJsonArray{QStringLiteral("Music")}},
+                                  {QStringLiteral("musicStyle"), QStringLiteral("Live")},
+                                  {QStringLiteral("ambientMotion"), true},
+                                  {QStringLiteral("onlineArtworkEnabled"), false}};
+    if (!bench.start(preferences) || !bench.openCard()) {
+        line(QStringLiteral("music page live: the app or its card did not come up"));
+        return false;
+    }
+    for (int tries = 0; tries < 20 && !bench.hasControl(QStringLiteral("Pause")); ++tries)
+        bench.pause(500);
+    Tone tone;
+    tone.start();
+    for (int tries = 0; tries < 20 && !appIsCapturing(); ++tries)
+        bench.pause(500);
+    if (!appIsCapturing()) {
+        line(QStringLiteral("music page live: the app never listened"));
+        return false;
+    }
+    bench.pause(2000);
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const auto measureWithServer = [&](Window &window) {
+        const qint64 before = cpuTicks(server);
+        window = bench.measure(seconds);
+        return 100.0 * (cpuTicks(server) - before) / ticksPerSecond / window.seconds;
+    };
+    Window live;
+    const double liveServer = measureWithServer(live);
+
+    bench.press(QStringLiteral("Vinyl"));
+    for (int tries = 0; tries < 20 && appIsCapturing(); ++tries)
+        bench.pause(500);
+    bench.pause(2000);
+    Window vinyl;
+    const double vinylServer = measureWithServer(vinyl);
+    const double serverShare = std::max(0.0, liveServer - vinylServer);
+    const double together = live.cpuPercent + serverShare;
+    line(QStringLiteral("music page playing, Live, listening: app cpu %1 % of one core (Vinyl %2 %), audio server +%3 % "
+                        "for the stream, together %4 % over %5 s, %6 frames/s (goal: together <= 8.5 %)")
+             .arg(live.cpuPercent, 0, 'f', 2)
+             .arg(vinyl.cpuPercent, 0, 'f', 2)
+             .arg(serverShare, 0, 'f', 2)
+             .arg(together, 0, 'f', 2)
+             .arg(live.seconds, 0, 'f', 0)
+             .arg(live.framesPerSecond(), 0, 'f', 1));
+
+    bench.press(QStringLiteral("Live"));
+    for (int tries = 0; tries < 20 && !appIsCapturing(); ++tries)
+        bench.pause(500);
+    player.command(QStringLiteral("pause"));
+    bench.pause(2000);
+    const bool listed = appIsCapturing();
+    line(QStringLiteral("music page live paused: stream %1 (goal: gone)")
+             .arg(listed ? QStringLiteral("still listed") : QStringLiteral("gone")));
+    tone.stop();
+    player.quit();
+    return together <= 8.5 && !listed;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -315,6 +398,8 @@ int main(int argc, char *argv[])
         met = memoryAfterEveryPage(bench) && met;
     if (wanted("music"))
         met = musicPage(bench, seconds) && met;
+    if (wanted("live"))
+        met = musicPageLive(bench, seconds) && met;
     if (wanted("themes"))
         met = themeGallery(bench) && met;
     if (wanted("bar"))

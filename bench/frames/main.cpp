@@ -111,7 +111,7 @@ int main(int argc, char *argv[])
             // Kept between frames, as the widget keeps them.
             MusicVisualLayers layers;
             return measure(size, [&](QPainter &painter, double phase) {
-                MusicVisualFrame{style, QImage(), theme.primary, true, true, phase}.paint(painter, layers);
+                MusicVisualFrame{style, QImage(), theme.primary, true, true, phase, {}}.paint(painter, layers);
             });
         });
     }
@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     const QSizeF bar(layout.width(), layout.height);
     report(QStringLiteral("compact bar"), bar, [&] {
         return measure(bar, [&](QPainter &painter, double phase) {
-            CompactMusicFrame{QImage(), true, theme.primary, theme.secondary, layout, phase, std::nullopt}.paint(painter);
+            CompactMusicFrame{QImage(), true, theme.primary, theme.secondary, layout, phase, std::nullopt, {}}.paint(painter);
         });
     });
 

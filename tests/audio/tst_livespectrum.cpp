@@ -2,40 +2,16 @@
 #include "platform/ManualClock.h"
 #include "platform/SpectrumCapture.h"
 
+#include "FakeSpectrumCapture.h"
 #include "TestMain.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <memory>
 
 using namespace Tavelin;
 
-namespace {
-
-class FakeCapture final : public SpectrumCapture
-{
-public:
-    void start() override
-    {
-        ++starts;
-        active = true;
-    }
-    void stop() override { active = false; }
-    bool isActive() const override { return active; }
-
-    void sound(float level) { Q_EMIT bandsCaptured(QList<float>(40, level)); }
-    void breakDown()
-    {
-        active = false;
-        Q_EMIT failed();
-    }
-
-    bool active = false;
-    int starts = 0;
-};
-
-} // namespace
+using FakeCapture = Testing::FakeSpectrumCapture;
 
 class TestLiveSpectrum : public QObject
 {

@@ -1,16 +1,19 @@
 #include "TestMain.h"
+#include "audio/LiveSpectrum.h"
 #include "ui/visuals/CompactMusicBar.h"
 #include "ui/visuals/CompactMusicFrame.h"
 #include "ui/visuals/CompactMusicLayout.h"
 #include "ui/visuals/RainbowSunSpectrum.h"
 
 #include "FakeClock.h"
+#include "FakeSpectrumCapture.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace Tavelin;
 
@@ -32,7 +35,7 @@ QImage render(const CompactMusicFrame &frame)
 
 CompactMusicFrame frameOf(const CompactMusicLayout &layout, double phase, bool playing)
 {
-    return {QImage(), playing, QColor(198, 233, 139), QColor(185, 193, 208), layout, phase, std::nullopt};
+    return {QImage(), playing, QColor(198, 233, 139), QColor(185, 193, 208), layout, phase, std::nullopt, {}};
 }
 
 QImage renderSpectrum(double phase, bool playing, double side = 26)
@@ -41,7 +44,7 @@ QImage renderSpectrum(double phase, bool playing, double side = 26)
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    RainbowSunSpectrum{phase, playing}.paint(painter, QRectF(0, 0, side, side));
+    RainbowSunSpectrum{phase, playing, {}}.paint(painter, QRectF(0, 0, side, side));
     return image;
 }
 
@@ -76,6 +79,8 @@ private Q_SLOTS:
     void accessibilityLabel_data();
     void accessibilityLabel();
     void barSizeFollowsTheLayout();
+    void raysFollowTheLiveBands();
+    void listensOnlyWhileShownAndMoving();
 };
 
 void TestCompactBar::layoutNumbers_data()
@@ -145,7 +150,7 @@ void TestCompactBar::pausedSpectrumIsTheFaintRestingShape()
     // Paused at any phase shows the phase-0 shape, not the shape it had.
     QCOMPARE(renderSpectrum(7.3, false), resting);
     QVERIFY(renderSpectrum(7.3, true) != renderSpectrum(0, true));
-    for (const RainbowSunSpectrum::Ray &ray : RainbowSunSpectrum{7.3, false}.rays(QSizeF(26, 26)))
+    for (const RainbowSunSpectrum::Ray &ray : RainbowSunSpectrum{7.3, false, {}}.rays(QSizeF(26, 26)))
         QVERIFY(qAbs(ray.color.alphaF() - 0.35) < 0.01);
     // Rays at 0.35, even where their glows pile up near the core, stay well below the nearly
     // opaque rays of playback.
@@ -155,7 +160,7 @@ void TestCompactBar::pausedSpectrumIsTheFaintRestingShape()
 
 void TestCompactBar::raysFollowTheFormula()
 {
-    const RainbowSunSpectrum sun{2.0, true};
+    const RainbowSunSpectrum sun{2.0, true, {}};
     const QList<RainbowSunSpectrum::Ray> rays = sun.rays(QSizeF(26, 26));
     QCOMPARE(rays.size(), 40);
     const double R = 11;
@@ -172,8 +177,8 @@ void TestCompactBar::raysFollowTheFormula()
     QVERIFY(qAbs(rays.at(10).color.hueF() - std::fmod(0.045 * p + 0.25, 1.0)) < 0.01);
 
     // Too small a canvas has no rays; a huge phase stays finite.
-    QVERIFY((RainbowSunSpectrum{1, true}.rays(QSizeF(3, 3)).isEmpty()));
-    const RainbowSunSpectrum hugePhase{1e9, true};
+    QVERIFY((RainbowSunSpectrum{1, true, {}}.rays(QSizeF(3, 3)).isEmpty()));
+    const RainbowSunSpectrum hugePhase{1e9, true, {}};
     for (const RainbowSunSpectrum::Ray &ray : hugePhase.rays(QSizeF(26, 26)))
         QVERIFY(std::isfinite(ray.line.x2()) && std::isfinite(ray.line.y2()));
 }
@@ -242,6 +247,65 @@ void TestCompactBar::barSizeFollowsTheLayout()
     bar.frame().paint(painter);
     painter.end();
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
+}
+
+
+void TestCompactBar::raysFollowTheLiveBands()
+{
+    QList<float> bands(40, 0.0f);
+    bands[3] = 1.0f;
+    bands[20] = std::numeric_limits<float>::quiet_NaN();
+    bands[30] = 7.0f;
+    const double R = 11;
+    const auto length = [](const RainbowSunSpectrum::Ray &ray) { return ray.line.length(); };
+    const QList<RainbowSunSpectrum::Ray> rays = RainbowSunSpectrum{2.0, true, bands}.rays(QSizeF(26, 26));
+    QVERIFY(qAbs(length(rays.at(3)) - R * 0.63) < 1e-9);
+    QVERIFY(qAbs(length(rays.at(0)) - R * 0.25) < 1e-9);
+    // Broken levels are silence or the loudest; never past the sun.
+    QVERIFY(qAbs(length(rays.at(20)) - R * 0.25) < 1e-9);
+    QVERIFY(qAbs(length(rays.at(30)) - R * 0.63) < 1e-9);
+
+    // The wrong number of bands, or paused: the animation's own shape.
+    const QList<RainbowSunSpectrum::Ray> animated = RainbowSunSpectrum{2.0, true, {}}.rays(QSizeF(26, 26));
+    const QList<RainbowSunSpectrum::Ray> tooFew = RainbowSunSpectrum{2.0, true, QList<float>(12, 1.0f)}.rays(QSizeF(26, 26));
+    const QList<RainbowSunSpectrum::Ray> paused = RainbowSunSpectrum{2.0, false, bands}.rays(QSizeF(26, 26));
+    const QList<RainbowSunSpectrum::Ray> resting = RainbowSunSpectrum{0.0, false, {}}.rays(QSizeF(26, 26));
+    for (int i = 0; i < 40; ++i) {
+        QCOMPARE(tooFew.at(i).line, animated.at(i).line);
+        QCOMPARE(paused.at(i).line, resting.at(i).line);
+    }
+}
+
+// The strip listens only while it is on screen, playing and allowed to move, and draws the
+// bands only while they are fresh.
+void TestCompactBar::listensOnlyWhileShownAndMoving()
+{
+    Testing::FakeClock clock;
+    Testing::FakeSpectrumCapture capture;
+    LiveSpectrum live(&capture, clock);
+    CompactMusicBar bar(clock);
+    bar.setBarHeight(32);
+    bar.setLiveSpectrum(&live);
+    bar.setPlaying(true);
+    QVERIFY(!capture.active);
+    bar.show();
+    QVERIFY(capture.active);
+
+    capture.sound(0.8f);
+    QCOMPARE(bar.frame().bands, QList<float>(40, 0.8f));
+    clock.advance(LiveSpectrum::StaleAfter * 2);
+    QVERIFY(bar.frame().bands.isEmpty());
+
+    bar.setPlaying(false);
+    QVERIFY(!capture.active);
+    bar.setPlaying(true);
+    QVERIFY(capture.active);
+    bar.setReduceMotion(true);
+    QVERIFY(!capture.active);
+    bar.setReduceMotion(false);
+    QVERIFY(capture.active);
+    bar.hide();
+    QVERIFY(!capture.active);
 }
 
 TAVELIN_TEST_MAIN(TestCompactBar)

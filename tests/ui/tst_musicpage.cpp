@@ -3,6 +3,8 @@
 #include "CardFixture.h"
 #include "TestMain.h"
 
+#include "audio/LiveSpectrum.h"
+#include "core/Model.h"
 #include "core/ModuleDefinition.h"
 #include "media/UniversalMedia.h"
 #include "ui/CardContent.h"
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void chipPressPersistsTheStyleAndRedrawsTheVisual();
     void chipPressCrossFadesTheVisual();
     void onlineArtworkToggleFlipsAndPersists();
+    void liveSpectrumSwitchFlipsAndPersists();
     void artworkLine();
     void viewAlbumOpensItsUrl();
     void connectStartsTheServiceWhenTheAdapterIsMissing();
@@ -500,8 +503,30 @@ void MusicPageTest::onlineArtworkToggleFlipsAndPersists()
         if (action->isVisible())
             entries.append(action->text());
     }
-    QCOMPARE(entries, (QStringList{QStringLiteral("Find missing covers online"),
-                                   QStringLiteral("Searches MusicBrainz and Apple Music using artist and track title.")}));
+    QCOMPARE(entries.mid(0, 2),
+             (QStringList{QStringLiteral("Find missing covers online"),
+                          QStringLiteral("Searches MusicBrainz and Apple Music using artist and track title.")}));
+}
+
+void MusicPageTest::liveSpectrumSwitchFlipsAndPersists()
+{
+    MusicCard card;
+    QAction *toggle = card.page()->liveSpectrumAction();
+    QCOMPARE(toggle->text(), QStringLiteral("Live spectrum"));
+    QVERIFY(toggle->isChecked());
+    QVERIFY(card.page()->artworkMenu()->actions().contains(toggle));
+    toggle->trigger();
+    QVERIFY(!card.model->liveSpectrum());
+    QVERIFY(!card.model->spectrum()->isEnabled());
+    QCOMPARE(storedPreferences(card.platform).value(QStringLiteral("liveSpectrum")), QJsonValue(false));
+    // Changed elsewhere (tavelinctl), the switch follows.
+    card.model->setLiveSpectrum(true);
+    QVERIFY(toggle->isChecked());
+    QVERIFY(card.model->spectrum()->isEnabled());
+
+    QVERIFY(card.click(QStringLiteral("Live")));
+    QCOMPARE(storedPreferences(card.platform).value(QStringLiteral("musicStyle")).toString(), QStringLiteral("Live"));
+    QVERIFY(card.control(QStringLiteral("Live player artwork")));
 }
 
 void MusicPageTest::artworkLine()

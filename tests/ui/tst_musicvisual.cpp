@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "audio/LiveSpectrum.h"
 #include "ui/visuals/CachedLayer.h"
 #include "ui/visuals/CassetteStyle.h"
 #include "ui/visuals/MusicVisual.h"
@@ -8,6 +9,7 @@
 #include "ui/visuals/StudioStyle.h"
 
 #include "FakeClock.h"
+#include "FakeSpectrumCapture.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -73,7 +75,7 @@ QRgb at(const QImage &image, double x, double y)
 
 MusicVisualFrame frameOf(const QString &style, double phase, bool playing)
 {
-    return {style, QImage(), QColor(255, 40, 40), playing, playing, phase};
+    return {style, QImage(), QColor(255, 40, 40), playing, playing, phase, {}};
 }
 
 QImage checkerArtwork()
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void keptLayersFollowEveryChange();
     void glowAndShadowSpreadPastTheSquare_data();
     void glowAndShadowSpreadPastTheSquare();
+    void liveStyleListensOnlyWhileShownAndPlaying();
 };
 
 void TestMusicVisual::styleChoice_data()
@@ -122,6 +125,8 @@ void TestMusicVisual::styleChoice_data()
     QTest::newRow("Studio") << QStringLiteral("Studio") << MusicStyle::Studio;
     QTest::newRow("studio") << QStringLiteral("studio") << MusicStyle::Vinyl;
     QTest::newRow("Vinyl") << QStringLiteral("Vinyl") << MusicStyle::Vinyl;
+    QTest::newRow("Live") << QStringLiteral("Live") << MusicStyle::Live;
+    QTest::newRow("live") << QStringLiteral("live") << MusicStyle::Vinyl;
     QTest::newRow("empty") << QString() << MusicStyle::Vinyl;
 }
 
@@ -225,7 +230,7 @@ void TestMusicVisual::badInputDrawsTheFallback_data()
     QTest::addColumn<QString>("style");
     QTest::addColumn<double>("phase");
     for (const QString &style : {QStringLiteral("Vinyl"), QStringLiteral("CD"), QStringLiteral("Cassette"),
-                                 QStringLiteral("Cover"), QStringLiteral("Studio")}) {
+                                 QStringLiteral("Cover"), QStringLiteral("Studio"), QStringLiteral("Live")}) {
         QTest::addRow("%s huge", qPrintable(style)) << style << 1e9;
         QTest::addRow("%s nan", qPrintable(style)) << style << std::nan("");
         QTest::addRow("%s negative infinity", qPrintable(style)) << style << -std::numeric_limits<double>::infinity();
@@ -418,6 +423,49 @@ void TestMusicVisual::glowAndShadowSpreadPastTheSquare()
     }
     // The glow has faded out well inside the canvas.
     QVERIFY(alphaAt(square.left() - MusicVisual::Overflow + 1, middleY) <= 2);
+}
+
+// Only the "Live" style, on screen and playing, listens; its rays reach out with the sound.
+void TestMusicVisual::liveStyleListensOnlyWhileShownAndPlaying()
+{
+    Testing::FakeClock clock;
+    Testing::FakeSpectrumCapture capture;
+    LiveSpectrum live(&capture, clock);
+    MusicVisual visual(clock);
+    visual.setLiveSpectrum(&live);
+    visual.setPlaying(true);
+    visual.show();
+    QVERIFY(!capture.active);
+    visual.setStyle(QStringLiteral("Live"));
+    QVERIFY(capture.active);
+
+    capture.sound(0.0f);
+    const QImage quiet = render(visual.frame());
+    capture.sound(1.0f);
+    QCOMPARE(visual.frame().bands, QList<float>(40, 1.0f));
+    const QImage loud = render(visual.frame());
+    // Near the rim, where only full-length rays reach.
+    const auto coloured = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double r = std::hypot(x - image.width() / 2.0, y - image.height() / 2.0) / ratio;
+                count += r > 70 && r < 84 && qAlpha(image.pixel(x, y)) > 200 ? 1 : 0;
+            }
+        return count;
+    };
+    QVERIFY2(coloured(loud) > coloured(quiet) + 100, qPrintable(QStringLiteral("%1 vs %2").arg(coloured(loud)).arg(coloured(quiet))));
+
+    visual.setPlaying(false);
+    QVERIFY(!capture.active);
+    QVERIFY(visual.frame().bands.isEmpty());
+    visual.setPlaying(true);
+    QVERIFY(capture.active);
+    visual.setStyle(QStringLiteral("CD"));
+    QVERIFY(!capture.active);
+    visual.setStyle(QStringLiteral("Live"));
+    visual.hide();
+    QVERIFY(!capture.active);
 }
 
 TAVELIN_TEST_MAIN(TestMusicVisual)

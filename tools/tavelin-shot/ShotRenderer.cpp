@@ -72,7 +72,7 @@ void ShotRenderer::paint(QPainter &painter, const ShotOptions &options, const QS
         break;
     case ShotOptions::View::MusicVisual:
         MusicVisualFrame{options.style,   artworkFrom(options), theme.primary, options.playing,
-                         options.playing && !options.reduceMotion, options.phase}
+                         options.playing && !options.reduceMotion, options.phase, {}}
             .paint(painter);
         break;
     case ShotOptions::View::CompactBar:
@@ -82,7 +82,8 @@ void ShotRenderer::paint(QPainter &painter, const ShotOptions &options, const QS
                           theme.secondary,
                           CompactMusicLayout::forCamera(options.cameraWidth, options.height),
                           options.phase,
-                          options.timerText}
+                          options.timerText,
+                          {}}
             .paint(painter);
         break;
     case ShotOptions::View::Card:

@@ -26,17 +26,20 @@ void LiveStyle::paint(QPainter &painter, const MusicVisualFrame &frame, MusicVis
     const double scale = MusicVisualFrame::side / sunSide;
     painter.save();
     painter.scale(scale, scale);
-    RainbowSunSpectrum{frame.phase, frame.playing, frame.bands}.paint(painter, QRectF(0, 0, sunSide, sunSide));
+    RainbowSunSpectrum{frame.phase, frame.playing, frame.bands}.paint(painter, QRectF(0, 0, sunSide, sunSide),
+                                                                  RainbowSunSpectrum::Glow::Soft);
     painter.restore();
 
     // The cover fills the sun's core, inside its ring.
     const double diameter = 2 * (RainbowSunSpectrum::coreRadius(QSizeF(sunSide, sunSide)) * scale - 3);
-    RecordLayers::coverInCircle(painter, frame, diameter / MusicVisualFrame::side, diameter);
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(StandardColors::withOpacity(Qt::white, 0.3), 0.8));
-    painter.drawEllipse(RecordLayers::centre, diameter / 2, diameter / 2);
-    painter.restore();
+    // The cover changes with the track only: drawn once, then reused every frame.
+    layers.still.draw(painter, RecordLayers::circleBounds(diameter + 2),
+                      QStringLiteral("live/") + RecordLayers::coverKey(frame), [&](QPainter &layer) {
+                          RecordLayers::coverInCircle(layer, frame, diameter / MusicVisualFrame::side, diameter);
+                          layer.setBrush(Qt::NoBrush);
+                          layer.setPen(QPen(StandardColors::withOpacity(Qt::white, 0.3), 0.8));
+                          layer.drawEllipse(RecordLayers::centre, diameter / 2, diameter / 2);
+                      });
 }
 
 } // namespace Tavelin

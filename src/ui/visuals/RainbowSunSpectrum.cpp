@@ -83,7 +83,7 @@ QList<RainbowSunSpectrum::Ray> RainbowSunSpectrum::rays(const QSizeF &size) cons
     return list;
 }
 
-void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect) const
+void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect, Glow glow) const
 {
     const QList<Ray> list = rays(rect.size());
     if (list.isEmpty())
@@ -94,12 +94,19 @@ void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect) const
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas(QPointF(0, 0), rect.size());
 
-    BlurLayer::drawBlurred(painter, canvas, glowBlur, [&](QPainter &layer) {
+    if (glow == Glow::Blurred) {
+        BlurLayer::drawBlurred(painter, canvas, glowBlur, [&](QPainter &layer) {
+            for (const Ray &ray : list) {
+                layer.setPen(QPen(StandardColors::withOpacity(ray.color, 0.55), 2, Qt::SolidLine, Qt::RoundCap));
+                layer.drawLine(ray.line);
+            }
+        });
+    } else {
         for (const Ray &ray : list) {
-            layer.setPen(QPen(StandardColors::withOpacity(ray.color, 0.55), 2, Qt::SolidLine, Qt::RoundCap));
-            layer.drawLine(ray.line);
+            painter.setPen(QPen(StandardColors::withOpacity(ray.color, 0.22), 2 + 2 * glowBlur, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(ray.line);
         }
-    });
+    }
     for (const Ray &ray : list) {
         painter.setPen(QPen(ray.color, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
         painter.drawLine(ray.line);

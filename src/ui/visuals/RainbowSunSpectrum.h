@@ -34,7 +34,10 @@ struct RainbowSunSpectrum
     // How far ray i reaches out, 0…1 of its span.
     double wave(int ray) const;
 
-    void paint(QPainter &painter, const QRectF &rect) const;
+    // Blurred: the glow is a Gaussian-blurred layer, as the strip draws it. Soft: wider, fainter
+    // strokes instead, for large suns where a blurred layer per frame would cost too much.
+    enum class Glow { Blurred, Soft };
+    void paint(QPainter &painter, const QRectF &rect, Glow glow = Glow::Blurred) const;
 };
 
 } // namespace Tavelin
