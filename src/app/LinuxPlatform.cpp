@@ -15,6 +15,7 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/TrayStatusBar.h"
 #include "platform/linux/XdgAutostartEntry.h"
+#include "ui/kit/StatusIconEngine.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -57,6 +58,7 @@ PlatformContext LinuxPlatform::context() const
     context.installedApplications = m_installedApplications.get();
     context.loginItem = m_loginItem.get();
     context.applicationIcons = m_applicationIcons.get();
+    context.statusIcon = &StatusIconEngine::icon;
     return context;
 }
 
