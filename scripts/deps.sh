@@ -9,7 +9,7 @@ packages=(
   # QPainter only.
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
-  qcoro-qt6-dev libsqlite3-dev libcanberra-dev libatspi2.0-dev libglib2.0-dev
+  qcoro-qt6-dev libsqlite3-dev libcanberra-dev
   libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # the native Wayland panel: Qt's private Wayland client headers come only from Debian's
   # bookworm-backports suite, pinned below to the Qt the rest of Qt 6 is (their private

@@ -381,7 +381,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double seconds = qEnvironmentVariable("TAVELIN_BENCH_SECONDS", QStringLiteral("30")).toDouble();
-    // Arguments name the parts to run (focus, still, opening, memory, music, themes, bar); none
+    // Arguments name the parts to run (focus, still, opening, memory, music, live, themes, bar); none
     // runs them all.
     const QStringList chosen = app.arguments().mid(1);
     const auto wanted = [&chosen](const char *part) { return chosen.isEmpty() || chosen.contains(QLatin1String(part)); };

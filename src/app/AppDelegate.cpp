@@ -27,6 +27,7 @@
 #include "ui/NotchPanel.h"
 #include "ui/NotchView.h"
 #include "ui/kit/CardEnvironment.h"
+#include "ui/kit/StatusIconEngine.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -177,7 +178,7 @@ void AppDelegate::positionLater()
 void AppDelegate::createStatusItem()
 {
     m_status = m_platform.context().statusBar->createItem(StatusBar::SquareLength);
-    m_status->setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+    m_status->setIcon(StatusIconEngine::icon(QStringLiteral("rectangle.topthird.inset.filled")), QStringLiteral("Tavelin"));
     // The item's own click opens the card; its menu is on the secondary click.
     connect(m_status.get(), &StatusItem::activated, this, &AppDelegate::open);
     updateStatusMenu();

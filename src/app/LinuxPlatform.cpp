@@ -16,6 +16,7 @@
 #include "platform/linux/PortalAppearance.h"
 #include "platform/linux/TrayStatusBar.h"
 #include "platform/linux/XdgAutostartEntry.h"
+#include "ui/kit/StatusIconEngine.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -60,6 +61,7 @@ PlatformContext LinuxPlatform::context() const
     context.loginItem = m_loginItem.get();
     context.applicationIcons = m_applicationIcons.get();
     context.spectrumCapture = m_spectrumCapture.get();
+    context.statusIcon = &StatusIconEngine::icon;
     return context;
 }
 

@@ -210,7 +210,8 @@ void MenuOverflow::prepare()
     // one that appears and vanishes again at every start is a stray icon in the tray.
     m_divider->setVisible(false);
     m_divider->setAutosaveName(dividerAutosaveName());
-    m_divider->setSymbol(QStringLiteral("chevron.left"), QStringLiteral("Tavelin overflow divider"));
+    m_divider->setIcon(m_platform.statusIcon ? m_platform.statusIcon(QStringLiteral("chevron.left")) : QIcon(),
+                       QStringLiteral("Tavelin overflow divider"));
     m_divider->setToolTip(m_divider->canResize() ? QStringLiteral("Drag icons to the left of this divider. Click to reveal the group.")
                                                  : HidingUnavailable);
     connect(m_divider.get(), &StatusItem::activated, this, &MenuOverflow::showGroup);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
+
+#include <functional>
 
 namespace Tavelin {
 
@@ -36,6 +39,8 @@ struct PlatformContext
     ApplicationIcons *applicationIcons = nullptr;
     // Listens to the default output for the live spectrum; absent where it cannot.
     SpectrumCapture *spectrumCapture = nullptr;
+    // A status item's image for a symbol of the catalogue (which the drawing layer owns).
+    std::function<QIcon(const QString &symbol)> statusIcon;
     // The folder of the app's bundled resources (share/tavelin); empty means the default,
     // ../share/tavelin from the executable.
     QString resourceDirectory;

@@ -31,8 +31,8 @@ class StatusItem : public QObject
 public:
     using QObject::QObject;
 
-    // The image is drawn from the symbol catalogue by name.
-    virtual void setSymbol(const QString &symbol, const QString &accessibilityDescription) = 0;
+    // The item's image; the status area asks it for pixels again when the desktop's palette changes.
+    virtual void setIcon(const QIcon &icon, const QString &accessibilityDescription) = 0;
     virtual void setToolTip(const QString &toolTip) = 0;
     // The item's primary action (a left click) emits activated(); the menu, if any, is shown
     // by the secondary click.

@@ -1,10 +1,10 @@
 // How AT-SPI roles and action names read in the vocabulary the discovery uses.
 #include "TestMain.h"
 #include "platform/linux/AtspiBusElement.h"
+#include "platform/linux/AtspiRoles.h"
 
 #include <QTest>
 
-#include <atspi/atspi.h>
 
 using namespace Tavelin;
 
@@ -17,18 +17,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("role");
         QTest::addColumn<QString>("name");
-        QTest::newRow("push button") << int(ATSPI_ROLE_PUSH_BUTTON) << QStringLiteral("AXButton");
-        QTest::newRow("toggle button") << int(ATSPI_ROLE_TOGGLE_BUTTON) << QStringLiteral("AXButton");
-        QTest::newRow("menu") << int(ATSPI_ROLE_MENU) << QStringLiteral("AXMenuButton");
-        QTest::newRow("menu item") << int(ATSPI_ROLE_MENU_ITEM) << QStringLiteral("AXMenuBarItem");
-        QTest::newRow("menu bar") << int(ATSPI_ROLE_MENU_BAR) << QStringLiteral("AXMenuBar");
-        QTest::newRow("check menu item is no control") << int(ATSPI_ROLE_CHECK_MENU_ITEM) << QStringLiteral("check menu item");
-        QTest::newRow("panel is a container") << int(ATSPI_ROLE_PANEL) << QStringLiteral("AXGroup");
-        QTest::newRow("filler is a container") << int(ATSPI_ROLE_FILLER) << QStringLiteral("AXGroup");
-        QTest::newRow("tool bar is a container") << int(ATSPI_ROLE_TOOL_BAR) << QStringLiteral("AXGroup");
-        QTest::newRow("frame is a container") << int(ATSPI_ROLE_FRAME) << QStringLiteral("AXGroup");
-        QTest::newRow("label is no container") << int(ATSPI_ROLE_LABEL) << QStringLiteral("label");
-        QTest::newRow("invalid") << int(ATSPI_ROLE_INVALID) << QString();
+        QTest::newRow("push button") << int(AtspiRoles::PushButton) << QStringLiteral("AXButton");
+        QTest::newRow("toggle button") << int(AtspiRoles::ToggleButton) << QStringLiteral("AXButton");
+        QTest::newRow("menu") << int(AtspiRoles::Menu) << QStringLiteral("AXMenuButton");
+        QTest::newRow("menu item") << int(AtspiRoles::MenuItem) << QStringLiteral("AXMenuBarItem");
+        QTest::newRow("menu bar") << int(AtspiRoles::MenuBar) << QStringLiteral("AXMenuBar");
+        QTest::newRow("check menu item is no control") << int(AtspiRoles::CheckMenuItem) << QStringLiteral("check menu item");
+        QTest::newRow("panel is a container") << int(AtspiRoles::Panel) << QStringLiteral("AXGroup");
+        QTest::newRow("filler is a container") << int(AtspiRoles::Filler) << QStringLiteral("AXGroup");
+        QTest::newRow("tool bar is a container") << int(AtspiRoles::ToolBar) << QStringLiteral("AXGroup");
+        QTest::newRow("frame is a container") << int(AtspiRoles::Frame) << QStringLiteral("AXGroup");
+        QTest::newRow("label is no container") << int(AtspiRoles::Label) << QStringLiteral("label");
+        QTest::newRow("invalid") << int(AtspiRoles::Invalid) << QString();
+        QTest::newRow("the last the protocol defines") << 129 << QStringLiteral("push button menu");
+        QTest::newRow("beyond the protocol") << 130 << QString();
+        QTest::newRow("negative") << -1 << QString();
     }
 
     void roles()

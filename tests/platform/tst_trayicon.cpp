@@ -1,7 +1,7 @@
 // The status item's icon: a themed name panels recolour, and pixels that suit the panel.
 #include "TestMain.h"
-#include "platform/linux/SymbolicTrayIconEngine.h"
 #include "platform/linux/TrayStatusBar.h"
+#include "ui/kit/StatusIconEngine.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,7 +37,7 @@ private Q_SLOTS:
     void itemHasAThemedIconNameAndPixels()
     {
         TrayStatusItem item(-1, nullptr);
-        item.setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+        item.setIcon(StatusIconEngine::icon(QStringLiteral("rectangle.topthird.inset.filled")), QStringLiteral("Tavelin"));
         const QIcon icon = item.trayIcon()->icon();
         QCOMPARE(icon.name(), QStringLiteral("org.tavelin.app-symbolic"));
         // Hosts that take pixels get the symbol, at every size they ask for.
@@ -48,20 +48,20 @@ private Q_SLOTS:
     void pixelsSuitThePanel()
     {
         // Dark on a light panel, light on a dark one, following the desktop's palette.
-        QVERIFY(qGray(SymbolicTrayIconEngine::symbolColor(true).rgb()) < 80);
-        QVERIFY(qGray(SymbolicTrayIconEngine::symbolColor(false).rgb()) > 200);
+        QVERIFY(qGray(StatusIconEngine::symbolColor(true).rgb()) < 80);
+        QVERIFY(qGray(StatusIconEngine::symbolColor(false).rgb()) > 200);
         TrayStatusItem item(-1, nullptr);
-        item.setSymbol(QStringLiteral("rectangle.topthird.inset.filled"), QStringLiteral("Tavelin"));
+        item.setIcon(StatusIconEngine::icon(QStringLiteral("rectangle.topthird.inset.filled")), QStringLiteral("Tavelin"));
         QPalette palette = QGuiApplication::palette();
         palette.setColor(QPalette::Window, QColor(0xf6, 0xf5, 0xf4));
         QGuiApplication::setPalette(palette);
         QApplication::processEvents();
-        QVERIFY(SymbolicTrayIconEngine::panelIsLight());
+        QVERIFY(StatusIconEngine::panelIsLight());
         QVERIFY(qGray(inkOf(item.trayIcon()->icon()).rgb()) < 100);
         palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
         QGuiApplication::setPalette(palette);
         QApplication::processEvents();
-        QVERIFY(!SymbolicTrayIconEngine::panelIsLight());
+        QVERIFY(!StatusIconEngine::panelIsLight());
         QVERIFY(qGray(inkOf(item.trayIcon()->icon()).rgb()) > 200);
     }
 

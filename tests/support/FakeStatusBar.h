@@ -13,9 +13,10 @@ class FakeStatusItem final : public StatusItem
 public:
     using StatusItem::StatusItem;
 
-    void setSymbol(const QString &name, const QString &description) override
+    void setIcon(const QIcon &image, const QString &description) override
     {
-        symbol = name;
+        icon = image;
+        symbol = image.name();
         accessibilityDescription = description;
         noteShown();
     }
@@ -39,7 +40,8 @@ public:
     // Simulates a click on the item.
     void click() { Q_EMIT activated(); }
 
-    QString symbol;
+    QIcon icon;
+    QString symbol; // the icon's name: the symbol, with FakePlatform's icons
     QString accessibilityDescription;
     QString toolTip;
     QList<StatusMenuEntry> menu;

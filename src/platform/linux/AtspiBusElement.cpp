@@ -1,12 +1,12 @@
 #include "platform/linux/AtspiBusElement.h"
 
+#include "platform/linux/AtspiRoles.h"
 #include "platform/linux/X11PointerPress.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
-#include <atspi/atspi.h>
 
 #include <memory>
 
@@ -117,7 +117,7 @@ std::optional<Reference> labelOf(const QDBusMessage &reply)
             argument >> target.service >> path;
             argument.endStructure();
             target.path = path.path();
-            if (type == ATSPI_RELATION_LABELLED_BY && !label && !target.service.isEmpty())
+            if (type == AtspiRoles::LabelledByRelation && !label && !target.service.isEmpty())
                 label = target;
         }
         argument.endArray();
@@ -167,42 +167,40 @@ AtspiBusElement::AtspiBusElement(const QDBusConnection &bus, const QString &serv
 QString AtspiBusElement::roleName(int atspiRole)
 {
     switch (atspiRole) {
-    case ATSPI_ROLE_PUSH_BUTTON:
-    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case AtspiRoles::PushButton:
+    case AtspiRoles::ToggleButton:
         return Names::ButtonRole;
-    case ATSPI_ROLE_MENU:
+    case AtspiRoles::Menu:
         return Names::MenuButtonRole;
-    case ATSPI_ROLE_MENU_ITEM:
+    case AtspiRoles::MenuItem:
         return Names::MenuBarItemRole;
-    case ATSPI_ROLE_MENU_BAR:
+    case AtspiRoles::MenuBar:
         return Names::MenuBarRole;
     // Containers: they only hold and arrange other elements.
-    case ATSPI_ROLE_FILLER:
-    case ATSPI_ROLE_PANEL:
-    case ATSPI_ROLE_TOOL_BAR:
-    case ATSPI_ROLE_STATUS_BAR:
-    case ATSPI_ROLE_FRAME:
-    case ATSPI_ROLE_WINDOW:
-    case ATSPI_ROLE_EMBEDDED:
-    case ATSPI_ROLE_INTERNAL_FRAME:
-    case ATSPI_ROLE_LAYERED_PANE:
-    case ATSPI_ROLE_ROOT_PANE:
-    case ATSPI_ROLE_GLASS_PANE:
-    case ATSPI_ROLE_SCROLL_PANE:
-    case ATSPI_ROLE_SPLIT_PANE:
-    case ATSPI_ROLE_VIEWPORT:
-    case ATSPI_ROLE_SECTION:
-    case ATSPI_ROLE_GROUPING:
-    case ATSPI_ROLE_REDUNDANT_OBJECT:
+    case AtspiRoles::Filler:
+    case AtspiRoles::Panel:
+    case AtspiRoles::ToolBar:
+    case AtspiRoles::StatusBar:
+    case AtspiRoles::Frame:
+    case AtspiRoles::Window:
+    case AtspiRoles::Embedded:
+    case AtspiRoles::InternalFrame:
+    case AtspiRoles::LayeredPane:
+    case AtspiRoles::RootPane:
+    case AtspiRoles::GlassPane:
+    case AtspiRoles::ScrollPane:
+    case AtspiRoles::SplitPane:
+    case AtspiRoles::Viewport:
+    case AtspiRoles::Section:
+    case AtspiRoles::Grouping:
+    case AtspiRoles::RedundantObject:
         return Names::GroupRole;
-    case ATSPI_ROLE_APPLICATION:
+    case AtspiRoles::Application:
         return QStringLiteral("AXApplication");
-    case ATSPI_ROLE_INVALID:
+    case AtspiRoles::Invalid:
         return {};
-    default: {
-        std::unique_ptr<gchar, decltype(&g_free)> name(atspi_role_get_name(static_cast<AtspiRole>(atspiRole)), g_free);
-        return name ? QString::fromUtf8(name.get()) : QString();
-    }
+    default:
+        return AtspiRoles::name(atspiRole);
     }
 }
 

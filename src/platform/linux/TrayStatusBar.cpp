@@ -1,7 +1,6 @@
 #include "platform/linux/TrayStatusBar.h"
 
 #include "platform/linux/LinuxScreens.h"
-#include "platform/linux/SymbolicTrayIconEngine.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -22,24 +21,9 @@ TrayStatusItem::TrayStatusItem(double length, LinuxScreens *screens)
 bool TrayStatusItem::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange
-        && !m_symbol.isEmpty())
-        applyIcon();
+        && !m_image.isNull())
+        m_icon.setIcon(m_image);
     return StatusItem::eventFilter(watched, event);
-}
-
-void TrayStatusItem::applyIcon()
-{
-    // Panels that know icon names draw the app's symbolic icon in their own text colour; the
-    // symbol's pixels are for the others.
-    m_icon.setIcon(QIcon(new SymbolicTrayIconEngine(iconNameFor(m_symbol), m_symbol)));
-}
-
-QString TrayStatusItem::iconNameFor(const QString &symbol)
-{
-    // The app's own symbol has an icon installed with it; the divider's chevron is a standard one.
-    if (symbol == QLatin1String("chevron.left"))
-        return QStringLiteral("go-previous-symbolic");
-    return QStringLiteral("org.tavelin.app-symbolic");
 }
 
 TrayStatusItem::~TrayStatusItem()
@@ -47,10 +31,10 @@ TrayStatusItem::~TrayStatusItem()
     delete m_menu;
 }
 
-void TrayStatusItem::setSymbol(const QString &symbol, const QString &accessibilityDescription)
+void TrayStatusItem::setIcon(const QIcon &icon, const QString &accessibilityDescription)
 {
-    m_symbol = symbol;
-    applyIcon();
+    m_image = icon;
+    m_icon.setIcon(m_image);
     if (m_icon.toolTip().isEmpty())
         m_icon.setToolTip(accessibilityDescription);
     // Shown once it has an image: an empty icon would be an invisible hole in the tray.

@@ -22,7 +22,7 @@ public:
     TrayStatusItem(double length, LinuxScreens *screens);
     ~TrayStatusItem() override;
 
-    void setSymbol(const QString &symbol, const QString &accessibilityDescription) override;
+    void setIcon(const QIcon &icon, const QString &accessibilityDescription) override;
     void setToolTip(const QString &toolTip) override;
     void setMenu(const QList<StatusMenuEntry> &entries) override;
     void setVisible(bool visible) override;
@@ -35,19 +35,16 @@ public:
     std::optional<QRectF> buttonFrame() const override;
 
     QSystemTrayIcon *trayIcon() { return &m_icon; }
-    // The themed icon name the item publishes for a symbol.
-    static QString iconNameFor(const QString &symbol);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);
-    void applyIcon();
 
     QSystemTrayIcon m_icon;
     QPointer<QMenu> m_menu;
-    QString m_symbol;
+    QIcon m_image;
     LinuxScreens *m_screens;
     QString m_autosaveName;
     double m_length;

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QIcon>
 #include <QIconEngine>
 #include <QString>
 
 namespace Tavelin {
 
-// The status item's icon: a symbolic icon name, which panels look up in their icon theme and
+// A status item's icon: a symbolic icon name, which panels look up in their icon theme and
 // draw in their own text colour, and for hosts that take pixels only, the item's symbol drawn
 // light on a dark panel and dark on a light one.
-class SymbolicTrayIconEngine final : public QIconEngine
+class StatusIconEngine final : public QIconEngine
 {
 public:
-    SymbolicTrayIconEngine(QString iconName, QString symbol);
+    StatusIconEngine(QString iconName, QString symbol);
+
+    // The icon of a symbol of the catalogue, under the themed name panels know it by.
+    static QIcon icon(const QString &symbol);
+    static QString iconNameFor(const QString &symbol);
 
     // The colour of the pixmap's symbol on a light or a dark panel.
     static QColor symbolColor(bool lightPanel);
@@ -22,7 +27,7 @@ public:
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override;
     QIconEngine *clone() const override;
-    QString key() const override { return QStringLiteral("TavelinSymbolicTrayIconEngine"); }
+    QString key() const override { return QStringLiteral("TavelinStatusIconEngine"); }
     QString iconName() override { return m_iconName; }
     bool isNull() override { return false; }
 
