@@ -138,6 +138,50 @@ private Q_SLOTS:
             QVERIFY(!item.id.startsWith(QString::number(frozen.processId()) + QLatin1Char('-')));
     }
 
+    // The applications are asked side by side: one that stops answering costs the scan one
+    // time-out, not one per question, and the others' controls are all listed, those at the
+    // same x in the order the platform lists the applications.
+    void silentApplicationHoldsUpNobody()
+    {
+        StripApplication first, frozen, last;
+        QVERIFY(first.start({QStringLiteral("First"), QStringLiteral("One")}));
+        QVERIFY(frozen.start({QStringLiteral("Frozen"), QStringLiteral("Cold")}));
+        QVERIFY(last.start({QStringLiteral("Last"), QStringLiteral("Two")}));
+        for (const StripApplication *app : {&first, &frozen, &last})
+            QCOMPARE(itemsOf(*app, 2).size(), 2);
+        // Where the platform lists the two that keep answering.
+        QList<qint64> listed;
+        for (const AccessibleApplication &application : accessibility->applications(QCoreApplication::applicationPid())) {
+            if (application.processId == first.processId() || application.processId == last.processId())
+                listed.append(application.processId);
+        }
+        QCOMPARE(listed.size(), 2);
+        frozen.signal(SIGSTOP);
+
+        QElapsedTimer timer;
+        timer.start();
+        overflow->refresh();
+        QVERIFY(QTest::qWaitFor([&] { return !overflow->isScanning(); }, 10000));
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+        frozen.signal(SIGCONT);
+
+        QStringList titles;
+        for (const OverflowItem &item : overflow->items()) {
+            QVERIFY(!item.id.startsWith(QString::number(frozen.processId()) + QLatin1Char('-')));
+            titles.append(item.title);
+        }
+        const QStringList leading = listed.first() == first.processId() ? QStringList{QStringLiteral("First"), QStringLiteral("Last")}
+                                                                        : QStringList{QStringLiteral("Last"), QStringLiteral("First")};
+        const QStringList trailing = listed.first() == first.processId() ? QStringList{QStringLiteral("One"), QStringLiteral("Two")}
+                                                                         : QStringList{QStringLiteral("Two"), QStringLiteral("One")};
+        QCOMPARE(first.frames.value(QStringLiteral("First")).x(), last.frames.value(QStringLiteral("Last")).x());
+        const auto inOrder = [&titles](const QStringList &pair) {
+            return titles.indexOf(pair.at(0)) >= 0 && titles.indexOf(pair.at(0)) < titles.indexOf(pair.at(1));
+        };
+        QVERIFY2(inOrder(leading), qPrintable(titles.join(u',')));
+        QVERIFY2(inOrder(trailing), qPrintable(titles.join(u',')));
+    }
+
     void trayItemsOfTheSession()
     {
         QProcess tray;

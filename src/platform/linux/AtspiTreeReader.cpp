@@ -3,6 +3,8 @@
 #include <QDBusVariant>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -14,6 +16,9 @@ namespace Names = AccessibleNames;
 
 const QString RegistryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString RegistryRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
+// How long the bus itself waits for a reply, and how often silence is looked for.
+constexpr int BackstopTimeoutMs = 2000;
+constexpr int SilenceCheckMs = 10;
 
 bool isControlRole(const QString &role)
 {
@@ -339,52 +344,91 @@ void AtspiTreeReader::pump(const QString &service, Channel &channel)
     while (!channel.waiting.empty() && channel.outstanding.size() < CallsInFlight) {
         Call call = std::move(channel.waiting.front());
         channel.waiting.pop_front();
-        if (m_silent.contains(service) || (call.stillWanted && !call.stillWanted()))
+        if (m_silent.contains(service) || (call.stillWanted && !call.stillWanted())) {
             call.handler(QDBusMessage()); // read as missing
-        else
-            channel.outstanding.push_back(
-                {m_bus.asyncCall(call.message, AtspiBusElement::MessageTimeoutMs), std::move(call.handler), m_sent++});
+            continue;
+        }
+        if (channel.outstanding.empty())
+            channel.lastHeard.start();
+        // The bus's own time-out is only a backstop: silence is judged per application.
+        auto watcher = std::make_unique<QDBusPendingCallWatcher>(m_bus.asyncCall(call.message, BackstopTimeoutMs));
+        // The watcher lives in this thread, so its reply is handled here, by waitForReplies' loop.
+        QObject::connect(watcher.get(), &QDBusPendingCallWatcher::finished, watcher.get(),
+                         [this, service](QDBusPendingCallWatcher *finished) { handleReply(service, finished); });
+        channel.outstanding.push_back({std::move(watcher), std::move(call.handler)});
+        ++m_outstanding;
     }
 }
 
 void AtspiTreeReader::waitForReplies()
 {
-    // Replies are handled as they arrive, those of one application in the order of its
-    // calls. Only when none has arrived does the reader wait, for the oldest call, so that
-    // a slow application holds up nobody else.
-    for (;;) {
-        Channel *oldest = nullptr;
-        QString oldestService;
-        bool handled = false;
-        for (auto &[service, channel] : m_channels) {
-            if (channel.outstanding.empty())
-                continue;
-            if (channel.outstanding.front().call.isFinished()) {
-                handleFirstReply(service, channel);
-                handled = true;
-            } else if (!oldest || channel.outstanding.front().sequence < oldest->outstanding.front().sequence) {
-                oldest = &channel;
-                oldestService = service;
-            }
-        }
-        if (handled)
-            continue;
-        if (!oldest)
-            return;
-        handleFirstReply(oldestService, *oldest);
-    }
+    if (m_outstanding == 0)
+        return;
+    // Every call ends, with a reply or at its time-out, so the loop always ends.
+    QEventLoop replies;
+    QTimer silence;
+    QObject::connect(&silence, &QTimer::timeout, &replies, [this] { giveUpSilentApplications(); });
+    silence.start(SilenceCheckMs);
+    m_replies = &replies;
+    replies.exec();
+    m_replies = nullptr;
+    m_answered.clear();
 }
 
-void AtspiTreeReader::handleFirstReply(const QString &service, Channel &channel)
+void AtspiTreeReader::handleReply(const QString &service, const QDBusPendingCallWatcher *watcher)
 {
-    Pending pending = std::move(channel.outstanding.front());
-    channel.outstanding.pop_front();
-    pending.call.waitForFinished();
-    const QDBusMessage reply = pending.call.reply();
+    Channel &channel = m_channels[service];
+    const auto found = std::find_if(channel.outstanding.begin(), channel.outstanding.end(),
+                                    [watcher](const Pending &pending) { return pending.watcher.get() == watcher; });
+    if (found == channel.outstanding.end())
+        return;
+    Pending pending = std::move(*found);
+    channel.outstanding.erase(found);
+    --m_outstanding;
+    const QDBusMessage reply = pending.watcher->reply();
+    // Its signal is still being delivered: destroyed once the waiting is over.
+    m_answered.push_back(std::move(pending.watcher));
     if (isSilence(reply))
         m_silent.insert(service);
+    else
+        channel.lastHeard.start();
     pending.handler(reply);
     pump(service, channel);
+    finishIfAnswered();
+}
+
+void AtspiTreeReader::giveUpSilentApplications()
+{
+    for (auto &[service, channel] : m_channels) {
+        if (channel.outstanding.empty() || !channel.lastHeard.hasExpired(SilenceTimeoutMs))
+            continue;
+        // An answer already in but not yet handled (this thread was waiting for a core)
+        // is a sign of life.
+        if (std::any_of(channel.outstanding.cbegin(), channel.outstanding.cend(),
+                        [](const Pending &pending) { return pending.watcher->isFinished(); })) {
+            channel.lastHeard.start();
+            continue;
+        }
+        m_silent.insert(service);
+        // What it would have answered reads as missing; calls that handlers add for it are
+        // answered the same way by pump, without being sent.
+        std::deque<Pending> abandoned = std::move(channel.outstanding);
+        channel.outstanding.clear();
+        m_outstanding -= qsizetype(abandoned.size());
+        for (Pending &pending : abandoned) {
+            pending.watcher->disconnect();
+            m_answered.push_back(std::move(pending.watcher));
+            pending.handler(QDBusMessage());
+        }
+        pump(service, channel);
+    }
+    finishIfAnswered();
+}
+
+void AtspiTreeReader::finishIfAnswered()
+{
+    if (m_outstanding == 0 && m_replies)
+        m_replies->quit();
 }
 
 } // namespace Tavelin

@@ -5,7 +5,8 @@
 #include "platform/linux/X11Desktop.h"
 
 #include <QDBusConnection>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -13,16 +14,21 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QEventLoop;
 
 namespace Tavelin {
 
 // Lists the applications on the accessibility bus and reads ahead, for all of them at
 // once, what a menu bar walk will ask of their trees: roles and extents down to the walk's
 // depth, and titles, identifiers and actions of the controls near the top of the screen.
-// Calls go out to every application together and a few at a time to each, and their
-// replies are taken as they arrive, so the applications answer side by side and without
-// waiting for a round trip between calls. Anything not read ahead is read when it is asked for.
+// Calls go out to every application together and a few at a time to each, and each reply
+// is taken the moment it arrives (by the calling thread's own event loop), so the
+// applications answer side by side: a slow one holds up its own calls and nobody else's.
+// Anything not read ahead is read when it is asked for.
 //
 // An application that lets a call time out, or has left the bus, gets no further calls
 // from the reader: what it would have answered reads as missing.
@@ -37,10 +43,14 @@ public:
     // Elements lower than this on the screen cannot be in a menu bar strip; they are not
     // read ahead (a walk may still ask for them).
     static constexpr double TopBand = 200;
-    // Calls out to one application at a time. The time-out of a call runs while it waits
-    // in the application's queue, so that queue is kept short: a call that times out
-    // means the application is not answering, not that it had much to answer.
-    static constexpr int CallsInFlight = 4;
+    // Calls out to one application at a time: enough that it answers a batch per wake-up
+    // rather than one round trip per call.
+    static constexpr int CallsInFlight = 8;
+    // An application with calls out that has answered none of them for this long is not
+    // answering: its calls are given up and it gets no more. Counted from its last answer,
+    // not from each call's sending, so a busy application working through its queue is
+    // not taken for a silent one.
+    static constexpr int SilenceTimeoutMs = AtspiBusElement::MessageTimeoutMs;
 
     explicit AtspiTreeReader(const QDBusConnection &bus);
 
@@ -65,15 +75,15 @@ private:
     };
     struct Pending
     {
-        QDBusPendingCall call;
+        std::unique_ptr<QDBusPendingCallWatcher> watcher;
         Handler handler;
-        quint64 sequence; // order of sending, across applications
     };
     // The calls to one application: a few at a time are out, the rest wait their turn.
     struct Channel
     {
         std::deque<Call> waiting;
         std::deque<Pending> outstanding;
+        QElapsedTimer lastHeard; // since its last answer, or since it was first asked
     };
 
     void send(const QString &service, const QDBusMessage &message, Handler handler,
@@ -81,7 +91,9 @@ private:
     void pump(const QString &service, Channel &channel);
     void fetch(const ElementPtr &element, Field field, const std::function<void()> &then = {});
     void waitForReplies();
-    void handleFirstReply(const QString &service, Channel &channel);
+    void handleReply(const QString &service, const QDBusPendingCallWatcher *watcher);
+    void giveUpSilentApplications();
+    void finishIfAnswered();
 
     ElementPtr elementFor(const QString &service, const QString &path);
     AtspiBusElement::Factory elementFactory();
@@ -105,7 +117,10 @@ private:
     QSet<QString> m_nodesRead;
     QHash<QString, qint64> m_processes; // bus name -> process, of the registry's applications
     std::optional<QList<X11Desktop::Window>> m_windows; // read once, when a toolkit needs them
-    quint64 m_sent = 0;
+    qsizetype m_outstanding = 0; // calls sent and not yet answered, to all applications
+    QEventLoop *m_replies = nullptr; // runs while replies are awaited
+    std::vector<std::unique_ptr<QDBusPendingCallWatcher>> m_answered;
+
 };
 
 } // namespace Tavelin
