@@ -29,6 +29,7 @@ using namespace Tavelin::Testing;
 namespace {
 
 constexpr int SlowProcessTimeout = 15000;
+const QString AppName = QStringLiteral("org.tavelin.Tavelin");
 
 struct Output
 {
@@ -145,9 +146,8 @@ private Q_SLOTS:
 
         // The app's media service, with its own adapter stream; this process stands for the
         // app, so it holds the app's name.
-        QVERIFY(QDBusConnection::sessionBus().registerService(QStringLiteral("org.tavelin.Tavelin")));
-        const auto releaseName = qScopeGuard(
-            [] { QDBusConnection::sessionBus().unregisterService(QStringLiteral("org.tavelin.Tavelin")); });
+        QVERIFY(QDBusConnection::sessionBus().registerService(AppName));
+        const auto releaseName = qScopeGuard([] { QDBusConnection::sessionBus().unregisterService(AppName); });
         FakePlatform platform;
         DesktopEntryNames installed;
         PlatformContext context = platform.context();
@@ -184,6 +184,8 @@ private Q_SLOTS:
         auto first = player(QStringLiteral("ctlpickone"), QStringLiteral("org.example.First"), QStringLiteral("One"));
         auto second = player(QStringLiteral("ctlpicktwo"), QStringLiteral("org.example.Second"), QStringLiteral("Two"));
         QVERIFY(first && second);
+        QVERIFY(QDBusConnection::sessionBus().registerService(AppName)); // this process stands for the app
+        const auto releaseName = qScopeGuard([] { QDBusConnection::sessionBus().unregisterService(AppName); });
         FakePlatform platform;
         DesktopEntryNames installed;
         PlatformContext context = platform.context();

@@ -78,7 +78,7 @@ private Q_SLOTS:
         const Result result = run({QStringLiteral("prefs"), QStringLiteral("--json")});
         QCOMPARE(result.exitCode, 0);
         const QJsonArray rows = QJsonDocument::fromJson(result.out).array();
-        QCOMPARE(rows.size(), 12);
+        QCOMPARE(rows.size(), 16);
         const QJsonObject tint = rows.at(2).toObject();
         QCOMPARE(tint.value(QStringLiteral("key")).toString(), QStringLiteral("glassTint"));
         QCOMPARE(tint.value(QStringLiteral("value")).toDouble(), 0.3);

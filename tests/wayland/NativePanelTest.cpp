@@ -240,7 +240,7 @@ void NativePanelTest::optionsMenuOpensFromTheCardAndItsChoiceApplies()
     // The header's last button (under a top panel the header is the card's top row), and the
     // menu's "Follow background activity" below it.
     const QPoint options(OutputSize.width() / 2 + 264, m_bar.top() + 30);
-    const QPoint follow(options.x() + 86, options.y() + 96);
+    const QPoint follow(options.x() + 86, options.y() + 119);
     QVERIFY(m_driver.moveTo(options));
     QVERIFY(m_driver.click());
     // The menu is a popup of the bar's surface, drawn over the window below.
