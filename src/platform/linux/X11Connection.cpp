@@ -37,4 +37,22 @@ xcb_atom_t atom(const QByteArray &name)
     return result;
 }
 
+PrivateConnection connectPrivately()
+{
+    int screenNumber = 0;
+    xcb_connection_t *own = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(own)) {
+        xcb_disconnect(own);
+        return {};
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(own));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.data) {
+        xcb_disconnect(own);
+        return {};
+    }
+    return {own, screens.data->root};
+}
+
 } // namespace Tavelin::X11

@@ -14,6 +14,15 @@ xcb_connection_t *connection();
 int defaultScreen();
 xcb_atom_t atom(const QByteArray &name);
 
+// A connection of one's own to DISPLAY, for events and requests kept apart from Qt's, with the
+// root window of its screen; empty where there is no X server to reach.
+struct PrivateConnection
+{
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+};
+PrivateConnection connectPrivately();
+
 struct FreeDeleter
 {
     void operator()(void *pointer) const { std::free(pointer); }

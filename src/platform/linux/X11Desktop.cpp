@@ -47,21 +47,12 @@ const Connection &display()
     // Opened once for the process; xcb connections may be used from any thread.
     static const Connection opened = [] {
         Connection result;
-        int screenNumber = 0;
-        xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
+        const X11::PrivateConnection own = X11::connectPrivately();
+        if (!own.connection)
             return result;
-        }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (; screens.rem > 0 && screenNumber > 0; --screenNumber)
-            xcb_screen_next(&screens);
-        if (screens.rem == 0) {
-            xcb_disconnect(connection);
-            return result;
-        }
+        xcb_connection_t *connection = own.connection;
         result.connection = connection;
-        result.root = screens.data->root;
+        result.root = own.root;
         const char *names[] = {"_NET_CLIENT_LIST", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
                                "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"};
         xcb_atom_t *atoms[] = {&result.clientList, &result.workArea, &result.currentDesktop, &result.processId,

@@ -55,14 +55,11 @@ bool X11KeyGrab::connect()
 {
     if (m_connection)
         return !xcb_connection_has_error(m_connection);
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection))
+    const X11::PrivateConnection own = X11::connectPrivately();
+    if (!own.connection)
         return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data ? screens.data->root : 0;
+    m_connection = own.connection;
+    m_root = own.root;
     m_symbols = xcb_key_symbols_alloc(m_connection);
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11KeyGrab::readEvents);

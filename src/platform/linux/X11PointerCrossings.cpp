@@ -33,20 +33,11 @@ bool X11PointerCrossings::open()
     // Only where the app itself runs on X11.
     if (!X11::connection())
         return false;
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection)) {
-        close();
+    const X11::PrivateConnection own = X11::connectPrivately();
+    if (!own.connection)
         return false;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.data) {
-        close();
-        return false;
-    }
-    m_root = screens.data->root;
+    m_connection = own.connection;
+    m_root = own.root;
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11PointerCrossings::drain);
     return true;

@@ -1,5 +1,6 @@
 #include "platform/linux/X11PointerPress.h"
 
+#include "platform/linux/X11Connection.h"
 #include "platform/linux/X11Desktop.h"
 
 #include <xcb/xcb.h>
@@ -33,23 +34,17 @@ struct Pointer
 const Pointer &pointer()
 {
     static const Pointer opened = [] {
+        const X11::PrivateConnection own = X11::connectPrivately();
+        if (!own.connection)
+            return Pointer();
+        const xcb_query_extension_reply_t *test = xcb_get_extension_data(own.connection, &xcb_test_id);
+        if (!test || !test->present) {
+            xcb_disconnect(own.connection);
+            return Pointer();
+        }
         Pointer result;
-        int screenNumber = 0;
-        xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            return result;
-        }
-        const xcb_query_extension_reply_t *test = xcb_get_extension_data(connection, &xcb_test_id);
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (; screens.rem > 0 && screenNumber > 0; --screenNumber)
-            xcb_screen_next(&screens);
-        if (!test || !test->present || screens.rem == 0) {
-            xcb_disconnect(connection);
-            return result;
-        }
-        result.connection = connection;
-        result.root = screens.data->root;
+        result.connection = own.connection;
+        result.root = own.root;
         return result;
     }();
     return opened;
