@@ -19,7 +19,7 @@ deps:
 deps-test:
 	@scripts/deps.sh --test
 
-# Whole desktops (KWin, GNOME Shell) for the end-to-end tests on them: some 300 packages.
+# A whole desktop (KWin) for the end-to-end tests on it: some 150 packages.
 deps-desktops:
 	@scripts/deps.sh --desktops
 
@@ -43,7 +43,7 @@ run: build-release
 test: build
 	scripts/session.sh --build build/dev ctest --preset dev -j $(JOBS) -LE desktops $(CTEST_ARGS)
 
-# The app end to end on headless KWin and GNOME Shell (`make test` runs it on sway and X11).
+# The app end to end on headless KWin (`make test` runs it on sway and X11).
 test-desktops: deps-desktops build
 	scripts/session.sh --build build/dev ctest --preset dev -j $(JOBS) -L desktops $(CTEST_ARGS)
 
