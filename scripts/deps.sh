@@ -8,7 +8,7 @@ packages=(
   # asks for the OpenGL, EGL and Vulkan headers when it is found, though Tavelin draws with
   # QPainter only.
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev libsqlite3-dev libcanberra-dev
   libxcb1-dev libxcb-shape0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xtest0-dev libgl-dev libegl-dev libvulkan-dev libxkbcommon-dev
   # the native Wayland panel: Qt's private Wayland client headers come only from Debian's
@@ -101,7 +101,7 @@ add_backports() {
 pin_qt_wayland() {
   local pin=/etc/apt/preferences.d/tavelin-qt6-wayland
   local version
-  version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed -E 's/^[0-9]+://; s/[+~-].*//')
+  version=$( (dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true) | sed -E 's/^[0-9]+://; s/[+~-].*//')
   [ -n "$version" ] || version=6.4.2
   local escaped=${version//./\\.}
   local wanted
