@@ -161,6 +161,7 @@ void UniversalMedia::start()
 {
     if (m_stream->isRunning())
         return;
+    m_showingPreview = false;
     // The browser is followed whether or not the adapter can run.
     m_bridge->start();
     if (!m_adapter.isInstalled()) {
@@ -189,6 +190,9 @@ void UniversalMedia::stop()
 
 void UniversalMedia::send(int command)
 {
+    // A preview's buttons stand for no real player: pressing them must not reach the desktop's.
+    if (m_showingPreview)
+        return;
     if (m_snapshot && m_snapshot->bundle == BrowserMediaRecord::bundleIdentifier()) {
         if (const std::optional<BrowserMediaRecord> record = m_bridge->record()) {
             BrowserBridge::postCommand(record->pid, command);
@@ -208,6 +212,11 @@ bool UniversalMedia::controlsSystemPlayer() const
 
 void UniversalMedia::request(const QStringList &arguments, std::function<void(bool)> finished)
 {
+    if (m_showingPreview) {
+        if (finished)
+            finished(false);
+        return;
+    }
     m_commands->send(AdapterLocation::interpreter(), m_adapter.arguments(arguments), std::move(finished));
 }
 
@@ -304,6 +313,7 @@ void UniversalMedia::choosePlayer(const QString &id)
 
 void UniversalMedia::showPreview(const Preview &preview)
 {
+    m_showingPreview = true;
     setSnapshot(preview.snapshot);
     m_artwork->show(preview.artworkData, preview.artworkAlbumURL, preview.artworkProvider, preview.findingArtwork);
     setConnected(preview.connected);

@@ -100,7 +100,8 @@ public:
     // Shows that player (a MediaPlayerEntry id) until another begins playing.
     void choosePlayer(const QString &id);
     // Publishes the preview's state as it is, for tavelin-shot and tests. Nothing is started
-    // or looked up; the next stream line or record read replaces the snapshot.
+    // or looked up, and no command leaves; the next stream line or record read replaces the
+    // snapshot.
     void showPreview(const Preview &preview);
 
     // Command children launched and not yet ended.
@@ -146,6 +147,7 @@ private:
     std::optional<MediaSnapshot> m_systemSnapshot;
     std::optional<QString> m_error;
     bool m_connected = false;
+    bool m_showingPreview = false;
     bool m_onlineArtworkEnabled = true;
     AdapterStream *m_stream = nullptr;
     AdapterCommands *m_commands = nullptr;

@@ -270,6 +270,8 @@ void MusicPageTest::skipButtonsFollowThePlayer()
     QCOMPARE(card.transport(QStringLiteral("Next track"))->isEnabled(), canGoNext);
     QVERIFY(card.transport(QStringLiteral("Pause"))->isEnabled());
     QCOMPARE(card.click(QStringLiteral("Next track")), canGoNext);
+    // A preview stands for no real player: the press must not reach one on the desktop.
+    QCOMPARE(card.media()->runningCommandCount(), 0);
 
     // A player that flips its answer on every line: the buttons follow, nothing else moves.
     for (int flip = 0; flip < 200; ++flip) {

@@ -161,7 +161,7 @@ void MusicTransportTest::pauseFromTheCardKeepsThePlayerToResume()
     QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Pause")), SlowProcessTimeout);
     QVERIFY(card.visibleTexts().contains(QStringLiteral("Shown Song")));
     QTRY_COMPARE_WITH_TIMEOUT(shown.calls(), QStringList(2, QStringLiteral("PlayPause")), SlowProcessTimeout);
-    QVERIFY(other.calls().isEmpty());
+    QVERIFY2(other.calls().isEmpty(), qPrintable(other.calls().join(QStringLiteral(", "))));
 
     // A player that may skip again gets its button back.
     QVERIFY(shown.command(QStringLiteral("can-next 1")));
