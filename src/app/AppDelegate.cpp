@@ -158,14 +158,7 @@ void AppDelegate::subscribeToLayoutChanges()
 {
     // A track appearing or disappearing, and any change of the enabled modules, reposition the
     // panel once the change has been stored.
-    m_hadSnapshot = m_model->media()->snapshot().has_value();
-    connect(m_model->media(), &UniversalMedia::snapshotChanged, this, [this] {
-        const bool hasSnapshot = m_model->media()->snapshot().has_value();
-        if (m_hadSnapshot == hasSnapshot)
-            return;
-        m_hadSnapshot = hasSnapshot;
-        positionLater();
-    });
+    connect(m_model->media(), &UniversalMedia::trackChanged, this, &AppDelegate::positionLater);
     connect(m_model, &Model::enabledModulesChanged, this, &AppDelegate::positionLater);
     positionLater();
 }

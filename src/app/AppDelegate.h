@@ -94,7 +94,6 @@ private:
     X11FullScreenWatch *m_fullScreen = nullptr;
     PointerScreenFollower *m_pointerScreen = nullptr;
     NotchPointerController *m_pointer = nullptr;
-    std::optional<bool> m_hadSnapshot;
     bool m_painted = false;
     // Benchmarks time an open from the outside by the open card's first frame.
     bool m_reportCardPaint = false;

@@ -36,6 +36,7 @@ Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> art
     m_spectrum->setEnabled(m_liveSpectrum);
     connect(this, &Model::liveSpectrumChanged, m_spectrum, [this] { m_spectrum->setEnabled(m_liveSpectrum); });
     connect(m_platform.preferences, &Preferences::valueChanged, this, &Model::followStoredPreference);
+    followWhatChoosesThePage();
 
     // The ticker is a child of the model: it cannot outlive it. It runs only while the
     // countdown does, since a tick of a stopped countdown changes nothing.
@@ -51,6 +52,19 @@ Model::Model(const PlatformContext &platform, std::shared_ptr<ArtworkLookup> art
 }
 
 Model::~Model() = default;
+
+// What the automatic page depends on, besides the countdown and the modules.
+void Model::followWhatChoosesThePage()
+{
+    connect(m_media, &UniversalMedia::playingChanged, this, &Model::updateContext);
+    connect(m_codex, &CodexProjects::pinnedChanged, this, &Model::updateContext);
+    // The project list arrives after a refresh returns: pinned projects may only now exist.
+    connect(m_codex, &CodexProjects::projectsChanged, this, &Model::updateContext);
+    connect(this, &Model::followActivityChanged, this, [this] {
+        m_manualSelection = false;
+        updateContext();
+    });
+}
 
 void Model::loadPreferences()
 {

@@ -155,6 +155,7 @@ Q_SIGNALS:
 
 private:
     void loadPreferences();
+    void followWhatChoosesThePage();
     void followStoredPreference(const QString &key);
     // Takes a list of enabled modules, starting and stopping what each switched module needs.
     void applyModules(const QStringList &modules);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace Tavelin {
 
@@ -102,9 +104,21 @@ Clock &UniversalMedia::clock() const
 
 void UniversalMedia::setSnapshot(const std::optional<MediaSnapshot> &snapshot)
 {
-    // Assigned on every selection: observers hear of every line and every record read.
-    m_snapshot = snapshot;
+    // Every stream line and record read comes here; most repeat what is shown.
+    if (snapshot == m_snapshot)
+        return;
+    const std::optional<MediaSnapshot> before = std::exchange(m_snapshot, snapshot);
     Q_EMIT snapshotChanged();
+    const auto track = [](const std::optional<MediaSnapshot> &shown) {
+        return shown ? std::optional(std::tie(shown->title, shown->artist, shown->bundle, shown->playerId)) : std::nullopt;
+    };
+    if (track(before) != track(m_snapshot))
+        Q_EMIT trackChanged();
+    const auto playing = [](const std::optional<MediaSnapshot> &shown) {
+        return shown ? std::optional(shown->playing) : std::nullopt;
+    };
+    if (playing(before) != playing(m_snapshot))
+        Q_EMIT playingChanged();
 }
 
 std::optional<QByteArray> UniversalMedia::artworkData() const

@@ -116,7 +116,12 @@ public:
     static QString commandRefusedMessage();
 
 Q_SIGNALS:
+    // The snapshot became another; a line repeating the shown one announces nothing.
     void snapshotChanged();
+    // A track came or went, or became another track or another player's.
+    void trackChanged();
+    // A track came or went, or started or stopped playing: what the automatic page follows.
+    void playingChanged();
     // The adapter wrote a line: the system players' state is known.
     void systemReported();
     void errorChanged();

@@ -119,23 +119,10 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
         connect(model, signal, this, qOverload<>(&QWidget::update));
     }
     connect(model->media(), &UniversalMedia::snapshotChanged, this, [this] {
-        // The service republishes on every stream line and record read; redraw only for news.
-        const std::optional<MediaSnapshot> snapshot = m_model->media()->snapshot();
-        if (snapshot == m_shownSnapshot)
-            return;
-        m_shownSnapshot = snapshot;
-        followActivity();
         updateCompactMusic();
         update();
     });
     connect(model->media(), &UniversalMedia::artworkChanged, this, &NotchView::updateCompactMusic);
-    connect(model->codex(), &CodexProjects::pinnedChanged, model, &Model::updateContext);
-    // The project list arrives after a refresh returns: pinned projects may only now exist.
-    connect(model->codex(), &CodexProjects::projectsChanged, model, &Model::updateContext);
-    connect(model, &Model::followActivityChanged, model, [model] {
-        model->setManualSelection(false);
-        model->updateContext();
-    });
     if (m_appearance) {
         connect(m_appearance, &Appearance::changed, this, qOverload<>(&QWidget::update));
         connect(m_appearance, &Appearance::changed, this, &NotchView::updateGlassTimeline);
@@ -143,10 +130,6 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
         connect(m_appearance, &Appearance::changed, this, &NotchView::updateEnvironment);
     }
     updateCompactMusic();
-
-    const std::optional<MediaSnapshot> snapshot = model->media()->snapshot();
-    m_lastPlaying = snapshot ? std::optional<bool>(snapshot->playing) : std::nullopt;
-    m_shownSnapshot = snapshot;
 }
 
 bool NotchView::dark() const
@@ -297,17 +280,6 @@ void NotchView::updateCompactMusic()
     const QRectF local(QPointF(0, 0), bar.size());
     m_compactMusic->setMask(QRegion(NotchFrame::barPath(local).toFillPolygon().toPolygon(), Qt::WindingFill));
     m_compactMusic->show();
-}
-
-void NotchView::followActivity()
-{
-    // Only a change of the playing flag (or of a track's presence) moves the automatic page.
-    const std::optional<MediaSnapshot> snapshot = m_model->media()->snapshot();
-    const std::optional<bool> playing = snapshot ? std::optional<bool>(snapshot->playing) : std::nullopt;
-    if (playing == m_lastPlaying)
-        return;
-    m_lastPlaying = playing;
-    m_model->updateContext();
 }
 
 void NotchView::publishHitRegion()

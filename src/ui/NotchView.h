@@ -62,7 +62,6 @@ protected:
 
 private:
     void onExpandedChanged(bool expanded);
-    void followActivity();
     void setTargeted(bool targeted);
     void publishHitRegion();
     bool showsCompactMusic() const;
@@ -85,8 +84,6 @@ private:
     CardContent *m_content = nullptr;
     ShapeRevealEffect *m_contentReveal = nullptr;
     bool m_targeted = false;
-    std::optional<bool> m_lastPlaying;
-    std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
     WheelSteps m_wheel;
     NotchLayers m_layers;

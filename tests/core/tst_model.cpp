@@ -166,9 +166,60 @@ private Q_SLOTS:
         model.updateContext();
         QCOMPARE(model.selected(), QStringLiteral("Focus"));
         QCOMPARE(model.lastTransition(), Transition::easeInOut(0.24));
+        // The player's news alone turns the page, as it does in the running app.
         model.media()->setSnapshot(track(true));
-        model.updateContext();
         QCOMPARE(model.selected(), QStringLiteral("Music"));
+
+        // Looked at by hand, the page stays; a paused song gives way to the countdown again.
+        model.setSelected(QStringLiteral("Shelf"));
+        model.setManualSelection(true);
+        model.media()->setSnapshot(track(false));
+        QCOMPARE(model.selected(), QStringLiteral("Shelf"));
+        model.setFollowActivity(false);
+        model.setFollowActivity(true);
+        QCOMPARE(model.selected(), QStringLiteral("Focus"));
+    }
+
+    void snapshotNewsIsAnnouncedByKind_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("snapshotChanges");
+        QTest::addColumn<int>("trackChanges");
+        QTest::addColumn<int>("playingChanges");
+        QTest::newRow("the same line again") << "repeat" << 0 << 0 << 0;
+        QTest::newRow("the position moved") << "position" << 1 << 0 << 0;
+        QTest::newRow("paused") << "pause" << 1 << 0 << 1;
+        QTest::newRow("another song") << "title" << 1 << 1 << 0;
+        QTest::newRow("another player") << "player" << 1 << 1 << 0;
+        QTest::newRow("nothing plays") << "gone" << 1 << 1 << 1;
+    }
+
+    void snapshotNewsIsAnnouncedByKind()
+    {
+        QFETCH(QString, change);
+        FakePlatform platform;
+        Model model(platform.context());
+        UniversalMedia *media = model.media();
+        media->setSnapshot(track(true));
+        QSignalSpy snapshotChanges(media, &UniversalMedia::snapshotChanged);
+        QSignalSpy trackChanges(media, &UniversalMedia::trackChanged);
+        QSignalSpy playingChanges(media, &UniversalMedia::playingChanged);
+
+        std::optional<MediaSnapshot> next = track(true);
+        if (change == QLatin1String("position"))
+            next->elapsed = 12;
+        else if (change == QLatin1String("pause"))
+            next->playing = false;
+        else if (change == QLatin1String("title"))
+            next->title = QStringLiteral("Another Song");
+        else if (change == QLatin1String("player"))
+            next->playerId = QStringLiteral("org.mpris.MediaPlayer2.other");
+        else if (change == QLatin1String("gone"))
+            next.reset();
+        media->setSnapshot(next);
+        QTEST(int(snapshotChanges.size()), "snapshotChanges");
+        QTEST(int(trackChanges.size()), "trackChanges");
+        QTEST(int(playingChanges.size()), "playingChanges");
     }
 
     void manualSelectionAndFollowActivitySuppressTheAutomaticPage()

@@ -381,10 +381,6 @@ void MusicPage::buildArtworkMenu()
 void MusicPage::refreshTrack()
 {
     const std::optional<MediaSnapshot> snapshot = m_media->snapshot();
-    // The service republishes on every stream line; most of them change nothing here.
-    if (m_trackShown && snapshot == m_shown)
-        return;
-    m_trackShown = true;
     m_shown = snapshot;
     const bool playing = snapshot && snapshot->playing;
 

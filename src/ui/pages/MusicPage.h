@@ -88,7 +88,6 @@ private:
     CardContext m_context;
     UniversalMedia *m_media;
     std::optional<MediaSnapshot> m_shown;
-    bool m_trackShown = false;
     std::optional<QString> m_sourceBundle;
 
     MusicVisual *m_visual;
