@@ -1,5 +1,6 @@
 #include "MprisPlayers.h"
 
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -130,11 +131,20 @@ void MprisPlayers::onPropertiesChanged(const QDBusMessage &message)
     if (arguments.isEmpty())
         return;
     const QString interface = arguments.first().toString();
+    // A pause and a play in quick succession are one read apart at most: taken from the signal
+    // itself, the play is still seen as the player beginning again. The player sends its replies
+    // and signals in order, so a read answered before the signal cannot undo it.
+    const QVariantMap changed = arguments.size() > 1 && arguments.at(1).canConvert<QDBusArgument>()
+                                    ? qdbus_cast<QVariantMap>(arguments.at(1).value<QDBusArgument>())
+                                    : QVariantMap();
     for (const QString &name : namesOwnedBy(message.service())) {
-        if (interface == PlayerInterface)
+        if (interface == PlayerInterface) {
+            if (!changed.isEmpty())
+                applyPlayerProperties(name, changed);
             refreshPlayer(name); // Position is never signalled: read everything afresh
-        else if (interface == RootInterface)
+        } else if (interface == RootInterface) {
             refreshIdentity(name);
+        }
     }
 }
 
