@@ -33,7 +33,8 @@ TopPanelDesktop &desktop()
 }
 
 // A test application's output, line by line.
-bool waitForLine(QProcess *process, QStringList &lines, const QString &wanted, int timeoutMs = 15000)
+// Generous: a toolkit's first start on a fresh machine builds its caches first.
+bool waitForLine(QProcess *process, QStringList &lines, const QString &wanted, int timeoutMs = 60000)
 {
     return QTest::qWaitFor(
         [&] {
