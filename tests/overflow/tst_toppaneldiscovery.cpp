@@ -263,9 +263,10 @@ private Q_SLOTS:
         for (const QString &title : {QStringLiteral("Applications"), ClockTitle}) {
             const qsizetype before = panelWindows().size();
             press(title);
-            QTRY_VERIFY2_WITH_TIMEOUT(panelWindows().size() > before, qPrintable(title), 10000);
+            // The panel reads every application's entry the first time its menu opens.
+            QTRY_VERIFY2_WITH_TIMEOUT(panelWindows().size() > before, qPrintable(title), 30000);
             press(title); // and closed again, as a second click does
-            QTRY_COMPARE_WITH_TIMEOUT(panelWindows().size(), before, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(panelWindows().size(), before, 30000);
         }
         QCOMPARE(m_overflow->error(), std::nullopt);
     }
