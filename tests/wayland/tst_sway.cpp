@@ -291,9 +291,10 @@ private Q_SLOTS:
         portal.waitForFinished();
     }
 
-    // A second output: the bar goes to the one the preference names, back to the primary when
-    // that output goes away, and to it again when it returns. At twice the scale the bar is drawn
-    // at twice the pixels, not enlarged.
+    // A second output: the bar goes to the one the preference names, and at twice the scale it is
+    // drawn at twice the pixels, not enlarged; back on the primary it is at its size again. (The
+    // output going away cannot be shown here: sway 1.7 cannot unplug a headless output, and
+    // disabling one tells clients nothing.)
     void onTheChosenOutputAtItsScale()
     {
         // The portal cases left the app stopped.
@@ -322,6 +323,7 @@ private Q_SLOTS:
         // At scale 1 again on the primary.
         QVERIFY(setPreference(QStringLiteral("screen"), QStringLiteral("primary")));
         QVERIFY(waitForBarOn(Primary, [this](QRect bar) { return bar == m_bar; }));
+        QVERIFY(noBarOn(Second));
         QVERIFY(swaymsg(QStringLiteral("output %1 disable").arg(Second)));
     }
 };
