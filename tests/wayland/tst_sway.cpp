@@ -137,12 +137,7 @@ private Q_SLOTS:
         QVERIFY(m_driver.moveTo({300, 700}));
 
         // Opened on request, the card shows over the full-screen window, and goes again.
-        QCOMPARE(m_app->ctl({QStringLiteral("open")}).exitCode, 0);
-        QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
-        QVERIFY(waitForCard(true));
-        QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
-        QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
-        QVERIFY(waitForCard(false));
+        QVERIFY(cardComesAndGoesOnRequest(QStringLiteral("open")));
         QVERIFY(noBarOn(Primary));
 
         // Kept over full screen by choice, where the pointer opens it as anywhere.
