@@ -94,6 +94,8 @@ void AppDelegate::applicationDidFinishLaunching()
                 &PointerScreenFollower::noticeActivity);
     m_pointerScreen->noticeActivity();
     m_visibility = new NotchVisibility(m_model, m_platform.context().preferences, m_placement, m_fullScreen, this);
+    connect(m_visibility, &NotchVisibility::aboveFullScreenChanged, m_surface, &PanelSurface::setAboveFullScreen);
+    m_surface->setAboveFullScreen(m_visibility->aboveFullScreen());
     connect(m_visibility, &NotchVisibility::barShownChanged, this, &AppDelegate::applyVisibility);
     connect(m_visibility, &NotchVisibility::hiddenChanged, this, &AppDelegate::updateStatusMenu);
     applyVisibility();
@@ -202,10 +204,13 @@ void AppDelegate::updateStatusMenu()
 
 void AppDelegate::open()
 {
+    // Over a full-screen window too: where the window system would stack the panel under it,
+    // the panel is told before it is shown.
+    if (m_visibility)
+        m_visibility->noteOpenedOnRequest();
     m_model->setExpanded(true);
     if (!m_panel)
         return;
-    // Over a full-screen window too: the window manager keeps the panel above others.
     applyVisibility();
     m_panel->raise();
     m_view->focusFirstControl();

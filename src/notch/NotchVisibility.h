@@ -20,6 +20,7 @@ class NotchVisibility : public QObject
     Q_OBJECT
     Q_PROPERTY(bool hidden READ hidden NOTIFY hiddenChanged)
     Q_PROPERTY(bool barShown READ barShown NOTIFY barShownChanged)
+    Q_PROPERTY(bool aboveFullScreen READ aboveFullScreen NOTIFY aboveFullScreenChanged)
 
 public:
     // `fullScreen` may be null where the desktop cannot tell.
@@ -34,11 +35,20 @@ public:
     // The panel window should be shown.
     bool barShown() const { return m_barShown; }
 
+    // The panel should stay above a full-screen window: the user keeps the bar over full
+    // screen (`hideInFullScreen` off), or the card shows because it was opened on request and has
+    // not shrunk since. Some compositors stack full-screen windows over panels unless told.
+    bool aboveFullScreen() const { return m_above; }
+    // The card is being opened on request (keyboard, tray, command line), not by the pointer:
+    // called before it opens.
+    void noteOpenedOnRequest();
+
     void update();
 
 Q_SIGNALS:
     void hiddenChanged(bool hidden);
     void barShownChanged(bool shown);
+    void aboveFullScreenChanged(bool above);
 
 private:
     QPointer<Model> m_model;
@@ -48,6 +58,8 @@ private:
     bool m_hidden = false;
     bool m_givesWay = false;
     bool m_barShown = true;
+    bool m_openedOnRequest = false;
+    bool m_above = false;
 };
 
 } // namespace Tavelin

@@ -42,6 +42,9 @@ public:
     virtual void setBoundingRegion(const std::optional<QRegion> &region) { Q_UNUSED(region); }
     // Where the compositor should blur what lies behind the window.
     virtual void setBlurRegion(const std::optional<QRegion> &region) { Q_UNUSED(region); }
+    // Above a full-screen window rather than under it, where the window system stacks panels
+    // under full-screen windows unless told (layer-shell's top layer on sway).
+    virtual void setAboveFullScreen(bool above) { Q_UNUSED(above); }
     // Whether the window may take keyboard focus (while the card is open).
     virtual void setKeyboardInteractive(bool interactive) { Q_UNUSED(interactive); }
     // The card was opened on request (not by the pointer): the window takes the keyboard at

@@ -112,6 +112,42 @@ private Q_SLOTS:
         QCOMPARE(rig.visibility.barShown(), false);
     }
 
+    // Above a full-screen window while the user keeps the bar there, or while a card opened on
+    // request shows; a card the pointer opened stays where the bar is.
+    void staysAboveFullScreenOnlyWhileAskedFor()
+    {
+        Rig rig;
+        QCOMPARE(rig.visibility.aboveFullScreen(), false);
+        rig.model.setExpanded(true); // by the pointer
+        QCOMPARE(rig.visibility.aboveFullScreen(), false);
+        rig.model.setExpanded(false);
+        rig.platform.clock.advance(1);
+
+        // On request, over a full-screen window: told before the panel is shown, kept while the
+        // card shrinks, and given up once it has.
+        rig.fullScreen.set(u"eDP-1"_s);
+        QStringList told;
+        connect(&rig.visibility, &NotchVisibility::aboveFullScreenChanged, this,
+                [&](bool above) { told << (above ? u"above"_s : u"not above"_s); });
+        connect(&rig.visibility, &NotchVisibility::barShownChanged, this,
+                [&](bool shown) { told << (shown ? u"shown"_s : u"not shown"_s); });
+        rig.visibility.noteOpenedOnRequest();
+        rig.model.setExpanded(true);
+        QCOMPARE(told, QStringList({u"above"_s, u"shown"_s}));
+        rig.model.setExpanded(false);
+        rig.platform.clock.advance(0.5);
+        QCOMPARE(rig.visibility.aboveFullScreen(), true);
+        rig.platform.clock.advance(0.2);
+        QCOMPARE(told, QStringList({u"above"_s, u"shown"_s, u"not above"_s, u"not shown"_s}));
+
+        // Kept over full screen by choice, live.
+        rig.platform.preferences->setBoolean(PreferenceKeys::HideInFullScreen, false);
+        QCOMPARE(rig.visibility.aboveFullScreen(), true);
+        QCOMPARE(rig.visibility.barShown(), true);
+        rig.platform.preferences->setBoolean(PreferenceKeys::HideInFullScreen, true);
+        QCOMPARE(rig.visibility.aboveFullScreen(), false);
+    }
+
     void hiddenIsKeptAndBadValuesAreLeftAlone()
     {
         Rig rig;

@@ -100,6 +100,13 @@ bool NativePanelTest::expanded() const
     return m_app->property(QStringLiteral("Expanded")).toBool();
 }
 
+bool NativePanelTest::cardComesAndGoesOnRequest(const QString &command)
+{
+    return m_app->ctl({command}).exitCode == 0 && AppInstance::waitFor([this] { return expanded(); }) && waitForCard(true)
+           && m_app->ctl({QStringLiteral("close")}).exitCode == 0 && AppInstance::waitFor([this] { return !expanded(); })
+           && waitForCard(false);
+}
+
 bool NativePanelTest::waitForCard(bool drawn)
 {
     return AppInstance::waitFor([&] {
@@ -216,12 +223,7 @@ void NativePanelTest::clicksInTheOpenCardsMarginReachTheWindowBelow()
 void NativePanelTest::controlOpensAndClosesTheCard()
 {
     QVERIFY(m_driver.moveTo({300, 700}));
-    QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);
-    QVERIFY(AppInstance::waitFor([this] { return expanded(); }));
-    QVERIFY(waitForCard(true));
-    QCOMPARE(m_app->ctl({QStringLiteral("close")}).exitCode, 0);
-    QVERIFY(AppInstance::waitFor([this] { return !expanded(); }));
-    QVERIFY(waitForCard(false));
+    QVERIFY(cardComesAndGoesOnRequest(QStringLiteral("toggle")));
     const std::optional<QRect> bar = waitForBar([this](QRect bar) { return bar == m_bar; });
     QCOMPARE(bar.value_or(QRect()), m_bar);
     QCOMPARE(m_app->ctl({QStringLiteral("toggle")}).exitCode, 0);

@@ -61,6 +61,8 @@ protected:
 
     bool expanded() const;
     bool waitForCard(bool drawn);
+    // tavelinctl's command opens the card, drawn, and `close` closes it, drawn no more.
+    bool cardComesAndGoesOnRequest(const QString &command);
     std::optional<QRect> waitForBar(const std::function<bool(QRect)> &accept);
 
     std::optional<AppInstance> m_app;

@@ -13,6 +13,49 @@
 
 using namespace Tavelin::Testing;
 
+namespace {
+
+bool swaymsg(const QString &command)
+{
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), {command});
+    return swaymsg.waitForFinished(5000) && swaymsg.exitCode() == 0;
+}
+
+// One output as grim sees it, at the output's own scale.
+std::optional<QImage> outputShot(const QString &output)
+{
+    QProcess grim;
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("-o"), output, QStringLiteral("-")});
+    if (!grim.waitForFinished(10000) || grim.exitCode() != 0)
+        return std::nullopt;
+    QImage image = QImage::fromData(grim.readAllStandardOutput(), "PNG");
+    return image.isNull() ? std::nullopt : std::optional(image);
+}
+
+// The share of 2 x 2 pixel blocks in `rect` whose pixels differ. A buffer drawn at half the
+// output's scale and enlarged by the compositor with the nearest filter has none.
+double detailedBlocks(const QImage &image, QRect rect)
+{
+    int blocks = 0;
+    int detailed = 0;
+    for (int y = rect.top() & ~1; y + 1 <= rect.bottom(); y += 2) {
+        for (int x = rect.left() & ~1; x + 1 <= rect.right(); x += 2) {
+            const QRgb pixel = image.pixel(x, y);
+            ++blocks;
+            if (image.pixel(x + 1, y) != pixel || image.pixel(x, y + 1) != pixel || image.pixel(x + 1, y + 1) != pixel)
+                ++detailed;
+        }
+    }
+    return blocks ? double(detailed) / blocks : 0;
+}
+
+const QString Primary = QStringLiteral("HEADLESS-1");
+// Made by the test: sway 1.7 can add headless outputs but never remove them, only disable them.
+const QString Second = QStringLiteral("HEADLESS-2");
+
+} // namespace
+
 class SwayTest : public NativePanelTest
 {
     Q_OBJECT
@@ -52,7 +95,67 @@ protected:
         return std::nullopt;
     }
 
+    bool setPreference(const QString &key, const QString &value)
+    {
+        return m_app->ctl({QStringLiteral("prefs"), QStringLiteral("set"), key, value}).exitCode == 0;
+    }
+
+    // The bar on one output, as grim shows it.
+    std::optional<QRect> waitForBarOn(const QString &output, const std::function<bool(QRect)> &accept)
+    {
+        std::optional<QRect> found;
+        AppInstance::waitFor([&] {
+            const std::optional<QImage> image = outputShot(output);
+            found = image ? barOnScreen(*image) : std::nullopt;
+            return found && accept(*found);
+        });
+        return found;
+    }
+
+    bool noBarOn(const QString &output)
+    {
+        return AppInstance::waitFor([&] {
+            const std::optional<QImage> image = outputShot(output);
+            return image && !barOnScreen(*image);
+        });
+    }
+
 private Q_SLOTS:
+    // sway draws a full-screen window over the top layer, where the bar is: the bar is out of
+    // the way as the full-screen rule wants, but a card opened on request, and the bar the user
+    // keeps over full screen, must go above it.
+    void aFullScreenWindowCoversTheBarUnlessAsked()
+    {
+        QVERIFY(m_driver.moveTo({300, 700}));
+        m_underlay.showFullScreen();
+        QVERIFY(AppInstance::waitFor([this] { return m_underlay.geometry().size() == OutputSize; }));
+        QVERIFY(noBarOn(Primary));
+        // Resting where the bar was reaches the full-screen window instead.
+        QVERIFY(m_driver.moveTo(m_bar.center()));
+        QTest::qWait(1000);
+        QVERIFY(!expanded());
+        QVERIFY(m_driver.moveTo({300, 700}));
+
+        // Opened on request, the card shows over the full-screen window, and goes again.
+        QVERIFY(cardComesAndGoesOnRequest(QStringLiteral("open")));
+        QVERIFY(noBarOn(Primary));
+
+        // Kept over full screen by choice, where the pointer opens it as anywhere.
+        QVERIFY(setPreference(QStringLiteral("hideInFullScreen"), QStringLiteral("false")));
+        QVERIFY(waitForBar([this](QRect bar) { return bar == m_bar; }));
+        QVERIFY(m_driver.moveTo(m_bar.center()));
+        QVERIFY(AppInstance::waitFor([this] { return expanded(); }, 5000));
+        QVERIFY(m_driver.moveTo({300, 700}));
+        QVERIFY(AppInstance::waitFor([this] { return !expanded(); }, 5000));
+        QVERIFY(setPreference(QStringLiteral("hideInFullScreen"), QStringLiteral("true")));
+        QVERIFY(noBarOn(Primary));
+
+        // Out of full screen, the bar is back under sway's bar.
+        m_underlay.showMaximized();
+        // It shrank while covered: the surface took the collapsed size all the same.
+        QVERIFY(waitForBar([this](QRect bar) { return bar == m_bar; }));
+    }
+
     void cardOpenedOnRequestTakesTheKeyboard()
     {
         QVERIFY(m_driver.moveTo({300, 700}));
@@ -181,6 +284,42 @@ private Q_SLOTS:
         m_app->stop();
         portal.kill();
         portal.waitForFinished();
+    }
+
+    // A second output: the bar goes to the one the preference names, and at twice the scale it is
+    // drawn at twice the pixels, not enlarged; back on the primary it is at its size again. (The
+    // output going away cannot be shown here: sway 1.7 cannot unplug a headless output, and
+    // disabling one tells clients nothing.)
+    void onTheChosenOutputAtItsScale()
+    {
+        // The portal cases left the app stopped.
+        m_app.emplace();
+        QVERIFY(m_app->start());
+        QVERIFY(waitForBarOn(Primary, [this](QRect bar) { return bar == m_bar; }));
+        QVERIFY(swaymsg(QStringLiteral("create_output")));
+        QVERIFY(swaymsg(QStringLiteral("output %1 resolution 800x600 position 1440 0 scale 2 scale_filter nearest").arg(Second)));
+
+        QVERIFY(setPreference(QStringLiteral("screen"), Second));
+        QVERIFY(AppInstance::waitFor([this] { return m_app->property(QStringLiteral("Screen")).toString() == Second; }));
+        // 400 x 300 points, drawn at 800 x 600 pixels: centred, and twice the size it has on the
+        // primary output.
+        const std::optional<QRect> bar = waitForBarOn(Second, [this](QRect bar) {
+            return qAbs(bar.width() - 2 * m_bar.width()) <= 2;
+        });
+        QVERIFY2(bar, "no bar of twice the size on the second output");
+        QVERIFY2(qAbs(bar->center().x() - 400) <= 2, qPrintable(QStringLiteral("bar at %1").arg(bar->x())));
+        QVERIFY(noBarOn(Primary));
+        const std::optional<QImage> sharp = outputShot(Second);
+        QVERIFY(sharp);
+        const double detail = detailedBlocks(*sharp, bar->adjusted(-4, -4, 4, 4));
+        qInfo("%.3f of the 2 x 2 blocks have detail", detail);
+        QVERIFY2(detail > 0.01, qPrintable(QStringLiteral("%1 of the blocks have detail").arg(detail)));
+
+        // At scale 1 again on the primary.
+        QVERIFY(setPreference(QStringLiteral("screen"), QStringLiteral("primary")));
+        QVERIFY(waitForBarOn(Primary, [this](QRect bar) { return bar == m_bar; }));
+        QVERIFY(noBarOn(Second));
+        QVERIFY(swaymsg(QStringLiteral("output %1 disable").arg(Second)));
     }
 };
 

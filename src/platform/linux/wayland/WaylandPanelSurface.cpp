@@ -20,6 +20,7 @@ WaylandPanelSurface::WaylandPanelSurface(QWidget *window)
     QWindow *handle = window->windowHandle();
     handle->setProperty(PanelWindowProperties::LayerSurface, true);
     handle->setProperty(PanelWindowProperties::ExclusiveZone, 0);
+    handle->setProperty(PanelWindowProperties::Overlay, false);
     handle->setProperty(PanelWindowProperties::KeyboardInteractive, false);
     handle->setProperty(PanelWindowProperties::KeyboardExclusive, false);
     handle->setProperty(PanelWindowProperties::InputRegion, QRegion());
@@ -59,6 +60,20 @@ void WaylandPanelSurface::setOverPanels(bool over)
     // the bar reserves no space of its own.
     if (m_window)
         m_window->windowHandle()->setProperty(PanelWindowProperties::ExclusiveZone, over ? -1 : 0);
+}
+
+void WaylandPanelSurface::setAboveFullScreen(bool above)
+{
+    QWindow *handle = m_window ? m_window->windowHandle() : nullptr;
+    if (!handle || handle->property(PanelWindowProperties::Overlay).toBool() == above)
+        return;
+    handle->setProperty(PanelWindowProperties::Overlay, above);
+    // The plugin moves the surface itself where it can; otherwise the new surface is made on the
+    // layer asked for.
+    if (!qApp->property(PanelWindowProperties::LayerChangeable).toBool() && m_window->isVisible()) {
+        m_window->hide();
+        m_window->show();
+    }
 }
 
 void WaylandPanelSurface::setKeyboardInteractive(bool interactive)
@@ -118,6 +133,12 @@ bool WaylandPanelSurface::eventFilter(QObject *watched, QEvent *event)
         QWindow *handle = m_window->windowHandle();
         if (handle->geometry() != m_window->geometry())
             handle->setGeometry(m_window->geometry());
+    }
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == PanelWindowProperties::BufferScale
+        && m_window) {
+        // On an output of another scale: drawn anew at its ratio, cached layers included.
+        m_window->update();
     }
     if (event->type() == QEvent::DynamicPropertyChange
         && static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == PanelWindowProperties::Closed

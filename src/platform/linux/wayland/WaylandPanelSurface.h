@@ -28,6 +28,9 @@ public:
     bool inputRegionHonoured() const override { return true; }
 
     void setOverPanels(bool over) override;
+    // The overlay layer rather than the top one: compositors draw full-screen windows over the
+    // top layer (sway). Where a surface cannot change its layer, the window is made anew.
+    void setAboveFullScreen(bool above) override;
     void setKeyboardInteractive(bool interactive) override;
     // Keyboard interactivity only for a card opened on request: exclusive until the surface has
     // the keyboard, then on demand, so that a click elsewhere may take it away. A card opened by

@@ -89,6 +89,9 @@ void LayerShellIntegration::registryGlobal(void *data, struct ::wl_registry *reg
         self->m_layerShellVersion = std::min(version, LayerShellVersion);
         self->m_layerShell = static_cast<zwlr_layer_shell_v1 *>(
             wl_registry_bind(registry, id, &zwlr_layer_shell_v1_interface, self->m_layerShellVersion));
+        if (QCoreApplication *application = QCoreApplication::instance())
+            application->setProperty(PanelWindowProperties::LayerChangeable,
+                                     self->m_layerShellVersion >= ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION);
     } else if (interface == QLatin1String(xdg_wm_base_interface.name) && !self->m_wmBase) {
         self->m_wmBase = static_cast<xdg_wm_base *>(
             wl_registry_bind(registry, id, &xdg_wm_base_interface, std::min(version, WmBaseVersion)));

@@ -40,8 +40,9 @@ LayerSurface::LayerSurface(LayerShellIntegration *shell, QtWaylandClient::QWayla
 {
     QtWaylandClient::QWaylandScreen *screen = window->waylandScreen();
     wl_output *output = screen && !screen->isPlaceholder() ? screen->output() : nullptr;
-    m_surface = zwlr_layer_shell_v1_get_layer_surface(shell->layerShell(), window->wlSurface(), output,
-                                                      ZWLR_LAYER_SHELL_V1_LAYER_TOP, "tavelin");
+    m_layer = requestedLayer();
+    m_surface = zwlr_layer_shell_v1_get_layer_surface(shell->layerShell(), window->wlSurface(), output, m_layer,
+                                                      "tavelin");
     zwlr_layer_surface_v1_add_listener(m_surface, &surfaceListener, this);
     // Anchored to the top edge only: the compositor centres the surface on it.
     zwlr_layer_surface_v1_set_anchor(m_surface, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP);
@@ -50,6 +51,10 @@ LayerSurface::LayerSurface(LayerShellIntegration *shell, QtWaylandClient::QWayla
 
     QWindow *qwindow = window->window();
     qwindow->installEventFilter(this);
+    // After Qt has taken the scale of the output the surface entered. By name: Qt does not
+    // export the surface class's meta-object.
+    connect(static_cast<QObject *>(window->waylandSurface()), SIGNAL(screensChanged()), this,
+            SLOT(reportBufferScale()), Qt::QueuedConnection);
     // The compositor may start or stop blurring at any time.
     QCoreApplication::instance()->installEventFilter(this);
     applyExclusiveZone();
@@ -120,10 +125,17 @@ void LayerSurface::adoptPopup(xdg_popup *popup)
 
 bool LayerSurface::eventFilter(QObject *watched, QEvent *event)
 {
+    // Qt tells the shell of a new size only while the window counts as exposed, and a surface
+    // the compositor hides (under a full-screen window) stops counting after a while: the size
+    // is then sent as the window takes it, or the surface would keep its old one on return.
+    if (event->type() == QEvent::Resize && watched == window()->window())
+        setWindowGeometry(window()->windowContentGeometry());
     if (event->type() == QEvent::DynamicPropertyChange) {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
         if (name == PanelWindowProperties::ExclusiveZone)
             applyExclusiveZone();
+        else if (name == PanelWindowProperties::Overlay)
+            applyLayer();
         else if (name == PanelWindowProperties::KeyboardInteractive || name == PanelWindowProperties::KeyboardExclusive)
             applyKeyboardInteractivity();
         else if (name == PanelWindowProperties::InputRegion)
@@ -141,6 +153,29 @@ void LayerSurface::applyExclusiveZone()
         return;
     m_exclusiveZone = zone;
     zwlr_layer_surface_v1_set_exclusive_zone(m_surface, zone);
+    commitState();
+}
+
+void LayerSurface::reportBufferScale()
+{
+    if (QWindow *qwindow = window()->window())
+        qwindow->setProperty(PanelWindowProperties::BufferScale, int(window()->scale()));
+}
+
+uint32_t LayerSurface::requestedLayer()
+{
+    return window()->window()->property(PanelWindowProperties::Overlay).toBool() ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
+                                                                                 : ZWLR_LAYER_SHELL_V1_LAYER_TOP;
+}
+
+void LayerSurface::applyLayer()
+{
+    const uint32_t layer = requestedLayer();
+    // Before version 2 the app makes the surface anew on the other layer.
+    if (layer == m_layer || m_shell->layerShellVersion() < ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
+        return;
+    m_layer = layer;
+    zwlr_layer_surface_v1_set_layer(m_surface, layer);
     commitState();
 }
 

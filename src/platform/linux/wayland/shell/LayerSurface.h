@@ -15,8 +15,8 @@ namespace Tavelin {
 
 class LayerShellIntegration;
 
-// The panel as a layer surface on the top layer, anchored to the top edge of its output and
-// centred on it. What the app asks for through the window's properties (exclusive zone,
+// The panel as a layer surface on the top layer (the overlay layer while asked), anchored to the top edge of its output and
+// centred on it. What the app asks for through the window's properties (layer, exclusive zone,
 // keyboard, input region, blur region where the compositor blurs) is sent when it changes.
 class LayerSurface final : public QtWaylandClient::QWaylandShellSurface
 {
@@ -37,11 +37,16 @@ public:
                           uint32_t height);
     static void closed(void *data, zwlr_layer_surface_v1 *surface);
 
+private Q_SLOTS:
+    void reportBufferScale();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
 
+    uint32_t requestedLayer();
+    void applyLayer();
     void applyExclusiveZone();
     void applyKeyboardInteractivity();
     void applyInputRegion();
@@ -53,6 +58,7 @@ private:
     bool m_configured = false;
     QSize m_pendingSize;
     QSize m_requestedSize;
+    uint32_t m_layer = 0;
     std::optional<int> m_exclusiveZone;
     std::optional<uint32_t> m_keyboard;
     std::optional<QRegion> m_inputRegion;
