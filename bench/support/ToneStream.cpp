@@ -1,5 +1,7 @@
 #include "ToneStream.h"
 
+#include "platform/linux/PipeWireThreadStream.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <spa/pod/builder.h>
@@ -21,15 +23,7 @@ struct ToneStream::Stream
     pw_thread_loop *loop = nullptr;
     pw_stream *stream = nullptr;
 
-    ~Stream()
-    {
-        if (loop)
-            pw_thread_loop_stop(loop);
-        if (stream)
-            pw_stream_destroy(stream);
-        if (loop)
-            pw_thread_loop_destroy(loop);
-    }
+    ~Stream() { closeThreadStream(loop, stream); }
 };
 
 ToneStream::ToneStream(double frequency, double amplitude)
