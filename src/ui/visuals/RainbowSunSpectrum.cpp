@@ -124,17 +124,29 @@ void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect, Glow glow,
     if (!sprites || !sprites->paint(painter, *this, canvas, glow))
         paintStrokes(painter, list, canvas, glow);
 
-    using SC = StandardColors;
     const QPointF centre = canvas.center();
     const double rc = coreRadius(rect.size());
-    const QConicalGradient ring =
-        Gradients::angular(centre, std::fmod(rotation() * 180 / pi, 360.0),
-                           Gradients::evenly({SC::red(), SC::orange(), SC::yellow(), SC::green(), SC::cyan(), SC::blue(),
-                                              SC::purple(), SC::red()}));
+    const double turn = std::fmod(rotation() * 180 / pi, 360.0);
+    if (sprites) {
+        // The same ring at every angle but for its colours: drawn once, then turned.
+        sprites->ring().drawTurned(painter, QRectF(centre, QSizeF()).adjusted(-rc - 1, -rc - 1, rc + 1, rc + 1),
+                                   QStringLiteral("ring"), centre, turn,
+                                   [&](QPainter &layer) { paintRing(layer, centre, rc, 0); });
+    } else {
+        paintRing(painter, centre, rc, turn);
+    }
+    painter.restore();
+}
+
+void RainbowSunSpectrum::paintRing(QPainter &painter, const QPointF &centre, double radius, double turn)
+{
+    using SC = StandardColors;
+    const QConicalGradient ring = Gradients::angular(
+        centre, turn,
+        Gradients::evenly({SC::red(), SC::orange(), SC::yellow(), SC::green(), SC::cyan(), SC::blue(), SC::purple(), SC::red()}));
     painter.setPen(QPen(QBrush(ring), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(centre, rc, rc);
-    painter.restore();
+    painter.drawEllipse(centre, radius, radius);
 }
 
 } // namespace Tavelin

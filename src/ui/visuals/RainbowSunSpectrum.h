@@ -55,6 +55,8 @@ struct RainbowSunSpectrum
 private:
     // Each ray and its glow stroked anew.
     static void paintStrokes(QPainter &painter, const QList<Ray> &list, const QRectF &canvas, Glow glow);
+    // The core's rainbow ring, its colours turned clockwise by `turn` degrees.
+    static void paintRing(QPainter &painter, const QPointF &centre, double radius, double turn);
 };
 
 } // namespace Tavelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/visuals/CachedLayer.h"
 #include "ui/visuals/RainbowSunSpectrum.h"
 
 #include <QHash>
@@ -8,7 +9,7 @@
 
 namespace Tavelin {
 
-// The rays of a rainbow sun drawn from pictures kept between frames. Stroking forty rays and
+// The rays of a rainbow sun, and its ring, drawn from pictures kept between frames. Stroking forty rays and
 // their glow anew each frame costs the raster engine far more than the pixels they cover, and
 // it hands the larger strokes to its thread pool and waits. Instead one ray of each colour, glow
 // and stroke at full reach, is drawn once at the painter's scale; each frame then places it,
@@ -23,6 +24,9 @@ public:
     // Draws the rays `sun` has in `rect`, as RainbowSunSpectrum::paint strokes them. False, with
     // nothing drawn, when the painter turns or skews or the sun is too small to have rays.
     bool paint(QPainter &painter, const RainbowSunSpectrum &sun, const QRectF &rect, RainbowSunSpectrum::Glow glow);
+
+    // The core's ring, kept upright and turned with the sun.
+    CachedLayer &ring() { return m_ring; }
 
     // Pictures kept, one per colour and opacity drawn so far at the current scale.
     qsizetype keptCount() const { return m_sprites.size(); }
@@ -45,6 +49,7 @@ private:
     int m_height = 0;
     // By colour and opacity.
     QHash<qint64, QImage> m_sprites;
+    CachedLayer m_ring;
 };
 
 } // namespace Tavelin
