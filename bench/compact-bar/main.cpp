@@ -3,13 +3,14 @@
 // 30); then the same with the track paused (goal: no frame at all). Then, on the private audio
 // server that make bench starts, the live spectrum: the app's CPU plus the audio server's extra
 // CPU for its stream while a tone plays (goal: at most 3.5 % of one core together), none of
-// either while paused, and the delay from a tone starting to the strip's bands rising (goal:
-// at most 100 ms). Run inside the test session (make bench), which provides the display and a
-// private session bus.
+// either while paused, and the delay from a tone's first samples reaching the audio server to
+// the strip's bands rising (goal: at most 100 ms). Run inside the test session (make bench),
+// which provides the display and a private session bus.
 
 #include "TestMprisPlayerProcess.h"
 #include "../support/AudioServer.h"
 #include "../support/ProcessStats.h"
+#include "../support/ToneStream.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -153,28 +154,33 @@ bool liveSpectrum(QProcess &tavelin, const QProcessEnvironment &environment, Fra
                .arg(live.app.framesPerSecond, 0, 'f', 1);
     out.flush();
 
-    // Delay: the capture runs on silence; a tone starts; when do the bands rise?
+    // Delay: the capture runs on silence; a tone starts; when do the bands rise? Counted from
+    // the moment the tone's first samples reach the audio server, so no player's start-up is in it.
     setLiveSpectrum(environment, true);
     tone.stop();
+    Tavelin::Bench::ToneStream stream;
+    if (!stream.open() || !waitUntil([&] { return stream.isFlowing(); }, 10000)) {
+        out << "compact bar live spectrum: could not play a tone of our own\n";
+        return false;
+    }
     waitUntil([&] { return counter.spectrum.listening; }, 10000);
     QList<double> delays;
-    for (int attempt = 0; attempt < 7; ++attempt) {
+    for (int attempt = 0; attempt < 9; ++attempt) {
         waitUntil([&] { return counter.spectrum.reports > 0 && counter.spectrum.loudest < 0.05; }, 10000);
         pause(500);
-        QElapsedTimer delay;
-        delay.start();
-        tone.start();
-        if (waitUntil([&] { return counter.spectrum.loudest > 0.3; }, 5000))
-            delays.append(delay.nsecsElapsed() / 1e6);
-        tone.stop();
+        stream.setSounding(true);
+        if (waitUntil([&] { return counter.spectrum.loudest > 0.3; }, 5000) && stream.firstSoundAt() > 0)
+            delays.append((Tavelin::Bench::ToneStream::now() - stream.firstSoundAt()) / 1e6);
+        stream.setSounding(false);
     }
     std::sort(delays.begin(), delays.end());
     const double median = delays.isEmpty() ? -1 : delays.at(delays.size() / 2);
-    out << QStringLiteral("compact bar live spectrum: tone start to bands rising %1 ms median, %2 ms worst of %3 "
-                          "(from starting pw-play, its own start-up included; goal <= 100 ms)\n")
+    out << QStringLiteral("compact bar live spectrum: tone's first samples at the audio server to bands rising %1 ms "
+                          "median, %2 ms worst of %3 (quantum %4 frames; goal <= 100 ms)\n")
                .arg(median, 0, 'f', 1)
                .arg(delays.isEmpty() ? -1 : delays.last(), 0, 'f', 1)
-               .arg(delays.size());
+               .arg(delays.size())
+               .arg(stream.framesPerBuffer());
     out.flush();
     return together <= 3.5 && !delays.isEmpty() && median <= 100;
 }

@@ -53,6 +53,20 @@ UniversalMedia::UniversalMedia(const PlatformContext &platform, std::shared_ptr<
     , m_commands(new AdapterCommands(this))
     , m_bridge(new BrowserBridge(clock(), platform.runningApplications, browserRecordPath(), this))
     , m_artwork(new ArtworkBinding(clock(), std::move(artworkLookup), this))
+    , m_volume(
+          [this](const double &volume) {
+              requestSetting({QStringLiteral("send"), QStringLiteral("volume"), QString::number(volume, 'f', 4)},
+                             [this](bool accepted) { m_volume.answered(accepted, reportedVolume()); });
+          },
+          [](const double &a, const double &b) { return std::abs(a - b) < VolumeTolerance; })
+    , m_shuffle([this](const bool &shuffle) {
+        requestSetting({QStringLiteral("send"), QStringLiteral("shuffle"), shuffle ? QStringLiteral("on") : QStringLiteral("off")},
+                       [this](bool accepted) { m_shuffle.answered(accepted, reportedShuffle()); });
+    })
+    , m_loopStatus([this](const LoopStatus &status) {
+        requestSetting({QStringLiteral("send"), QStringLiteral("loop"), loopArgument(status)},
+                       [this](bool accepted) { m_loopStatus.answered(accepted, reportedLoopStatus()); });
+    })
 {
     if (m_platform.preferences)
         m_onlineArtworkEnabled = m_platform.preferences->boolean(OnlineArtworkKey).value_or(true);
@@ -196,9 +210,9 @@ void UniversalMedia::stop()
     m_stream->stop();
     m_commands->terminateAll();
     // Terminated requests never answer.
-    m_volumeInFlight = false;
-    m_queuedVolume.reset();
-    m_requestedVolume.reset();
+    m_volume.forget();
+    m_shuffle.forget();
+    m_loopStatus.forget();
     setConnected(false);
 }
 
@@ -249,24 +263,71 @@ void UniversalMedia::seek(double seconds)
     });
 }
 
+UniversalMedia::Settings UniversalMedia::settings() const
+{
+    return {volume(), shuffle(), loopStatus()};
+}
+
+void UniversalMedia::publishSettings(const Settings &before)
+{
+    const Settings after = settings();
+    if (after.volume != before.volume)
+        Q_EMIT volumeChanged();
+    if (after.shuffle != before.shuffle)
+        Q_EMIT shuffleChanged();
+    if (after.loopStatus != before.loopStatus)
+        Q_EMIT loopStatusChanged();
+}
+
+void UniversalMedia::requestSetting(const QStringList &arguments, std::function<void(bool)> answered)
+{
+    QPointer<UniversalMedia> alive(this);
+    request(arguments, [alive, answered = std::move(answered)](bool accepted) {
+        if (!alive)
+            return;
+        const Settings before = alive->settings();
+        answered(accepted);
+        alive->publishSettings(before);
+    });
+}
+
+std::optional<double> UniversalMedia::reportedVolume() const
+{
+    return m_snapshot ? m_snapshot->volume : std::nullopt;
+}
+
+std::optional<bool> UniversalMedia::reportedShuffle() const
+{
+    return m_snapshot ? m_snapshot->shuffle : std::nullopt;
+}
+
+std::optional<LoopStatus> UniversalMedia::reportedLoopStatus() const
+{
+    return m_snapshot ? m_snapshot->loopStatus : std::nullopt;
+}
+
 std::optional<double> UniversalMedia::volume() const
 {
-    if (!m_snapshot || !m_snapshot->volume)
-        return std::nullopt;
-    return m_requestedVolume ? m_requestedVolume : m_snapshot->volume;
+    return m_volume.shown(reportedVolume());
+}
+
+std::optional<bool> UniversalMedia::shuffle() const
+{
+    return m_shuffle.shown(reportedShuffle());
+}
+
+std::optional<LoopStatus> UniversalMedia::loopStatus() const
+{
+    return m_loopStatus.shown(reportedLoopStatus());
 }
 
 void UniversalMedia::setVolume(double volume)
 {
     if (!controlsSystemPlayer() || !m_snapshot->volume || !std::isfinite(volume))
         return;
-    const std::optional<double> before = this->volume();
-    m_requestedVolume = std::clamp(volume, 0.0, 1.0);
-    if (m_volumeInFlight)
-        m_queuedVolume = m_requestedVolume;
-    else
-        sendVolume(*m_requestedVolume);
-    publishVolume(before);
+    const Settings before = settings();
+    m_volume.request(std::clamp(volume, 0.0, 1.0));
+    publishSettings(before);
 }
 
 void UniversalMedia::changeVolumeBy(double step)
@@ -275,48 +336,22 @@ void UniversalMedia::changeVolumeBy(double step)
         setVolume(*current + step);
 }
 
-void UniversalMedia::sendVolume(double volume)
-{
-    m_volumeInFlight = true;
-    QPointer<UniversalMedia> alive(this);
-    request({QStringLiteral("send"), QStringLiteral("volume"), QString::number(volume, 'f', 4)}, [alive](bool accepted) {
-        if (alive)
-            alive->volumeAnswered(accepted);
-    });
-}
-
-void UniversalMedia::volumeAnswered(bool accepted)
-{
-    m_volumeInFlight = false;
-    const std::optional<double> before = volume();
-    if (const std::optional<double> queued = std::exchange(m_queuedVolume, std::nullopt); queued && accepted) {
-        sendVolume(*queued);
-        return;
-    }
-    // Refused, or already reported back: show what the player says.
-    const bool reported = m_snapshot && m_snapshot->volume && m_requestedVolume
-                          && std::abs(*m_snapshot->volume - *m_requestedVolume) < VolumeTolerance;
-    if (!accepted || reported)
-        m_requestedVolume.reset();
-    publishVolume(before);
-}
-
-void UniversalMedia::publishVolume(const std::optional<double> &before)
-{
-    if (volume() != before)
-        Q_EMIT volumeChanged();
-}
-
 void UniversalMedia::setShuffle(bool shuffle)
 {
-    if (controlsSystemPlayer() && m_snapshot->shuffle)
-        request({QStringLiteral("send"), QStringLiteral("shuffle"), shuffle ? QStringLiteral("on") : QStringLiteral("off")});
+    if (!controlsSystemPlayer() || !m_snapshot->shuffle)
+        return;
+    const Settings before = settings();
+    m_shuffle.request(shuffle);
+    publishSettings(before);
 }
 
 void UniversalMedia::setLoopStatus(LoopStatus status)
 {
-    if (controlsSystemPlayer() && m_snapshot->loopStatus)
-        request({QStringLiteral("send"), QStringLiteral("loop"), loopArgument(status)});
+    if (!controlsSystemPlayer() || !m_snapshot->loopStatus)
+        return;
+    const Settings before = settings();
+    m_loopStatus.request(status);
+    publishSettings(before);
 }
 
 void UniversalMedia::choosePlayer(const QString &id)
@@ -346,14 +381,15 @@ bool UniversalMedia::readingBrowserRecord() const
 
 void UniversalMedia::readStreamLine(const QByteArray &line)
 {
-    const std::optional<double> before = volume();
+    const Settings before = settings();
     // A line that yields nothing clears the system state: that is how playback ends.
     m_systemSnapshot = MediaSnapshot::parse(line, clock().now());
-    // A report after the player answered shows its volume, whatever became of the request.
-    if (!m_volumeInFlight)
-        m_requestedVolume.reset();
+    // A report after the player answered shows its settings, whatever became of the requests.
+    m_volume.reported();
+    m_shuffle.reported();
+    m_loopStatus.reported();
     selectSource();
-    publishVolume(before);
+    publishSettings(before);
     Q_EMIT systemReported();
 }
 
@@ -366,10 +402,10 @@ void UniversalMedia::streamEnded()
 
 void UniversalMedia::selectSource()
 {
-    const std::optional<double> before = volume();
+    const Settings before = settings();
     setSnapshot(SourceSelection::choose(m_systemSnapshot, m_bridge->record()));
     updateArtwork();
-    publishVolume(before);
+    publishSettings(before);
 }
 
 void UniversalMedia::updateArtwork()

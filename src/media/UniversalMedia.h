@@ -2,6 +2,7 @@
 
 #include "media/AdapterLocation.h"
 #include "media/MediaSnapshot.h"
+#include "media/RequestedSetting.h"
 #include "platform/PlatformContext.h"
 
 #include <QByteArray>
@@ -36,6 +37,8 @@ class UniversalMedia : public QObject
     Q_PROPERTY(bool findingArtwork READ findingArtwork NOTIFY findingArtworkChanged)
     Q_PROPERTY(bool onlineArtworkEnabled READ onlineArtworkEnabled WRITE setOnlineArtworkEnabled NOTIFY onlineArtworkEnabledChanged)
     Q_PROPERTY(std::optional<double> volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(std::optional<bool> shuffle READ shuffle NOTIFY shuffleChanged)
+    Q_PROPERTY(std::optional<Tavelin::LoopStatus> loopStatus READ loopStatus NOTIFY loopStatusChanged)
 
 public:
     static constexpr int TogglePlayPause = 2;
@@ -89,10 +92,13 @@ public:
     // Requests to the system player the snapshot shows; nothing for the browser or without one.
     // A position within the track (only a track that can be sought); seekAnswered() follows.
     void seek(double seconds);
-    // The volume asked for last, until the player has answered and reported again; else the
-    // player's own. Absent for a player without one.
+    // The player's volume, shuffle and repeat: each the value asked for last, until the player
+    // has answered and reported again; else the player's own. Absent for a player without it.
+    // While one request for a setting is on its way, only the latest of the next is kept.
     std::optional<double> volume() const;
-    // Clamped to 0 … 1. While one request is on its way only the latest of the next is kept.
+    std::optional<bool> shuffle() const;
+    std::optional<LoopStatus> loopStatus() const;
+    // Clamped to 0 … 1.
     void setVolume(double volume);
     void changeVolumeBy(double step);
     void setShuffle(bool shuffle);
@@ -130,6 +136,8 @@ Q_SIGNALS:
     void findingArtworkChanged();
     void onlineArtworkEnabledChanged();
     void volumeChanged();
+    void shuffleChanged();
+    void loopStatusChanged();
     void seekAnswered(bool accepted);
 
 private:
@@ -142,9 +150,21 @@ private:
     void setConnected(bool connected);
     bool controlsSystemPlayer() const;
     void request(const QStringList &arguments, std::function<void(bool accepted)> finished = {});
-    void sendVolume(double volume);
-    void volumeAnswered(bool accepted);
-    void publishVolume(const std::optional<double> &before);
+
+    // The player's settings as shown, to tell what a change of state changed.
+    struct Settings
+    {
+        std::optional<double> volume;
+        std::optional<bool> shuffle;
+        std::optional<LoopStatus> loopStatus;
+    };
+    Settings settings() const;
+    void publishSettings(const Settings &before);
+    // Sends a setting's request; `answered` hears whether the player took it.
+    void requestSetting(const QStringList &arguments, std::function<void(bool accepted)> answered);
+    std::optional<double> reportedVolume() const;
+    std::optional<bool> reportedShuffle() const;
+    std::optional<LoopStatus> reportedLoopStatus() const;
 
     PlatformContext m_platform;
     AdapterLocation m_adapter;
@@ -158,9 +178,9 @@ private:
     AdapterCommands *m_commands = nullptr;
     BrowserBridge *m_bridge = nullptr;
     ArtworkBinding *m_artwork = nullptr;
-    std::optional<double> m_requestedVolume;
-    std::optional<double> m_queuedVolume;
-    bool m_volumeInFlight = false;
+    RequestedSetting<double> m_volume;
+    RequestedSetting<bool> m_shuffle;
+    RequestedSetting<LoopStatus> m_loopStatus;
 };
 
 } // namespace Tavelin

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDateTime>
+#include <QThread>
 
 #include <algorithm>
 
@@ -209,6 +210,8 @@ bool TestMprisPlayer::apply(const QString &command)
     } else if (verb == QLatin1String("loop")) {
         m_loopStatus = rest;
         announce({{QStringLiteral("LoopStatus"), m_loopStatus}});
+    } else if (verb == QLatin1String("slow-writes")) {
+        m_writeDelay = std::max(0, rest.toInt());
     } else if (verb == QLatin1String("refuse")) {
         m_refusing = true;
     } else if (verb == QLatin1String("accept")) {
@@ -251,6 +254,7 @@ void TestMprisPlayer::seekBy(qlonglong offset)
 void TestMprisPlayer::setVolume(double volume)
 {
     Q_EMIT called(QStringLiteral("SetVolume %1").arg(volume));
+    QThread::msleep(ulong(m_writeDelay));
     m_volume = std::clamp(volume, 0.0, 1.0);
     announce({{QStringLiteral("Volume"), m_volume}});
 }
@@ -258,6 +262,7 @@ void TestMprisPlayer::setVolume(double volume)
 void TestMprisPlayer::setShuffle(bool shuffle)
 {
     Q_EMIT called(QStringLiteral("SetShuffle %1").arg(shuffle ? 1 : 0));
+    QThread::msleep(ulong(m_writeDelay));
     m_shuffle = shuffle;
     announce({{QStringLiteral("Shuffle"), m_shuffle}});
 }
@@ -265,6 +270,7 @@ void TestMprisPlayer::setShuffle(bool shuffle)
 void TestMprisPlayer::setLoopStatus(const QString &status)
 {
     Q_EMIT called(QStringLiteral("SetLoopStatus %1").arg(status));
+    QThread::msleep(ulong(m_writeDelay));
     m_loopStatus = status;
     announce({{QStringLiteral("LoopStatus"), m_loopStatus}});
 }

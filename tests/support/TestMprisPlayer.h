@@ -23,7 +23,8 @@ public:
     // "track TITLE<TAB>ARTIST<TAB>LENGTH_S<TAB>ART_URL<TAB>ALBUM" (trailing fields optional),
     // "play", "pause", "stop", "seek SECONDS", "rate R", "can-next 0|1", "can-previous 0|1",
     // "refuse" (calls fail), "accept", "volume V" (any number, even nan), "shuffle 0|1",
-    // "loop None|Track|Playlist".
+    // "loop None|Track|Playlist", "slow-writes MS" (each property write from the bus answers,
+    // and takes effect, that long after it arrives; 0 for at once).
     // Returns false for a command it does not know.
     bool apply(const QString &command);
 
@@ -44,7 +45,7 @@ public:
     // SetPosition as MPRIS has it: ignored for another track or a position past the end.
     void setPosition(const QString &trackId, qlonglong position);
     void seekBy(qlonglong offset);
-    // Property writes from the bus; the call is recorded as "Set<Name> <value>".
+    // Property writes from the bus; the call is recorded as "Set<Name> <value>" as it arrives.
     void setVolume(double volume);
     void setShuffle(bool shuffle);
     void setLoopStatus(const QString &status);
@@ -72,6 +73,7 @@ private:
     double m_volume = 1;
     bool m_shuffle = false;
     QString m_loopStatus = QStringLiteral("None");
+    int m_writeDelay = 0;
 };
 
 } // namespace Tavelin::Testing

@@ -4,6 +4,7 @@
 #include "ui/visuals/CompactMusicFrame.h"
 #include "ui/visuals/CompactMusicLayout.h"
 #include "ui/visuals/RainbowSunSpectrum.h"
+#include "ui/visuals/SunRaySprites.h"
 
 #include "FakeClock.h"
 #include "FakeSpectrumCapture.h"
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void onlyBlackLiesOverTheCamera();
     void pausedSpectrumIsTheFaintRestingShape();
     void raysFollowTheFormula();
+    void keptRaysLookLikeStrokedOnes_data();
+    void keptRaysLookLikeStrokedOnes();
     void recordDimsWhilePaused();
     void timerLabelSitsOverTheSpectrum();
     void accessibilityLabel_data();
@@ -249,6 +252,70 @@ void TestCompactBar::barSizeFollowsTheLayout()
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
 }
 
+
+void TestCompactBar::keptRaysLookLikeStrokedOnes_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<RainbowSunSpectrum::Glow>("glow");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<QList<float>>("bands");
+    QList<float> uneven;
+    for (int i = 0; i < RainbowSunSpectrum::rayCount; ++i)
+        uneven.append(float(i % 7) / 6);
+    // The strip's sun, and the Live visual's: three times larger, its glow soft.
+    QTest::newRow("strip") << 1.0 << RainbowSunSpectrum::Glow::Blurred << true << QList<float>();
+    QTest::newRow("strip paused") << 1.0 << RainbowSunSpectrum::Glow::Blurred << false << QList<float>();
+    QTest::newRow("strip, live bands") << 1.0 << RainbowSunSpectrum::Glow::Blurred << true << uneven;
+    QTest::newRow("visual, live bands") << 3.0 << RainbowSunSpectrum::Glow::Soft << true << uneven;
+    QTest::newRow("visual, silence") << 3.0 << RainbowSunSpectrum::Glow::Soft << true
+                                     << QList<float>(RainbowSunSpectrum::rayCount, 0.0f);
+}
+
+// Drawn from pictures kept between frames, the sun looks as it does stroked: the same rays,
+// lengths and colours, with at most the softening a turned picture brings.
+void TestCompactBar::keptRaysLookLikeStrokedOnes()
+{
+    QFETCH(double, scale);
+    QFETCH(RainbowSunSpectrum::Glow, glow);
+    QFETCH(bool, playing);
+    QFETCH(QList<float>, bands);
+    const double side = 26;
+    SunRaySprites sprites;
+    const auto draw = [&](double phase, SunRaySprites *kept) {
+        QImage image(int(side * scale * ratio), int(side * scale * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        RainbowSunSpectrum{phase, playing, bands}.paint(painter, QRectF(0, 0, side, side), glow, kept);
+        return image;
+    };
+    // A second frame reuses the pictures of the first, turned and cut anew.
+    for (const double phase : {0.0, 2.7}) {
+        const QImage stroked = draw(phase, nullptr);
+        const QImage kept = draw(phase, &sprites);
+        qint64 difference = 0;
+        qint64 coverage = 0;
+        for (int y = 0; y < stroked.height(); ++y)
+            for (int x = 0; x < stroked.width(); ++x) {
+                const QRgb a = stroked.pixel(x, y);
+                const QRgb b = kept.pixel(x, y);
+                difference += std::abs(qAlpha(a) - qAlpha(b)) + std::abs(qRed(a) - qRed(b))
+                            + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                coverage += qAlpha(a);
+            }
+        // Summed over every pixel and channel, the differences stay a small part of what is drawn.
+        QVERIFY2(difference < coverage / 5, qPrintable(QStringLiteral("phase %1: difference %2 against coverage %3")
+                                                           .arg(phase)
+                                                           .arg(difference)
+                                                           .arg(coverage)));
+        if (qEnvironmentVariableIsSet("TAVELIN_SAVE_SUNS")) {
+            stroked.save(QStringLiteral("/tmp/sun-%1-%2-stroked.png").arg(QString::fromLatin1(QTest::currentDataTag())).arg(phase));
+            kept.save(QStringLiteral("/tmp/sun-%1-%2-kept.png").arg(QString::fromLatin1(QTest::currentDataTag())).arg(phase));
+        }
+    }
+    QVERIFY(sprites.keptCount() > 0 && sprites.keptCount() <= SunRaySprites::hueSteps);
+}
 
 void TestCompactBar::raysFollowTheLiveBands()
 {

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void seekBarSendsThePositionDraggedTo();
     void volumeFollowsTheSliderTheStripAndThePlayer();
     void togglesCycleThePlayerAndHideWithoutSupport();
+    void togglesClickedAgainBeforeThePlayerAnswersGoOnFromTheFirstClick();
     void chosenPlayerStaysUntilAnotherBeginsPlaying();
 };
 
@@ -341,6 +343,53 @@ void MusicTransportTest::togglesCycleThePlayerAndHideWithoutSupport()
     QVERIFY(page->progress()->isVisible() && !page->progress()->bar()->isSeekable());
     QVERIFY(!card.model->media()->error());
     basic.quit();
+    player.quit();
+    card.model->media()->stop();
+}
+
+void MusicTransportTest::togglesClickedAgainBeforeThePlayerAnswersGoOnFromTheFirstClick()
+{
+    CardFixture card(std::nullopt, true, adapterFolder());
+    QVERIFY(connectedMusicPage(card));
+    TestMprisPlayerProcess player;
+    QVERIFY(player.start(QStringLiteral("quicktoggles"), QStringLiteral("org.example.QuickToggles")));
+    QVERIFY(player.command(QStringLiteral("track Quick Song\tBand\t200")));
+    QVERIFY(player.command(QStringLiteral("play")));
+    QTRY_VERIFY_WITH_TIMEOUT(card.control(QStringLiteral("Shuffle")) && card.control(QStringLiteral("Repeat")),
+                             SlowProcessTimeout);
+    auto *shuffle = card.control<SymbolButton>(QStringLiteral("Shuffle"));
+    auto *repeat = card.control<SymbolButton>(QStringLiteral("Repeat"));
+    const auto callsOf = [&player](const QString &method) {
+        return player.calls().filter(QRegularExpression(QLatin1Char('^') + method + QLatin1Char(' ')));
+    };
+
+    // The player takes a while over each change: every second click comes while the first is
+    // on its way, and goes on from what the first asked for.
+    QVERIFY(player.command(QStringLiteral("slow-writes 400")));
+    QVERIFY(card.click(QStringLiteral("Shuffle")));
+    QVERIFY(card.click(QStringLiteral("Repeat")));
+    QVERIFY(shuffle->isChecked());
+    QCOMPARE(repeat->symbol(), QStringLiteral("repeat"));
+    QVERIFY(player.waitForCall(QStringLiteral("SetShuffle"), SlowProcessTimeout));
+    QVERIFY(card.click(QStringLiteral("Shuffle")));
+    QVERIFY(card.click(QStringLiteral("Repeat")));
+    QVERIFY(!shuffle->isChecked());
+    QCOMPARE(repeat->symbol(), QStringLiteral("repeat.1"));
+
+    // Each reaches the player in the order clicked, and the player ends on the second.
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("SetShuffle")),
+                              QStringList({QStringLiteral("SetShuffle 1"), QStringLiteral("SetShuffle 0")}),
+                              SlowProcessTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("SetLoopStatus")),
+                              QStringList({QStringLiteral("SetLoopStatus Playlist"), QStringLiteral("SetLoopStatus Track")}),
+                              SlowProcessTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->runningCommandCount(), 0, SlowProcessTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->snapshot()->loopStatus, std::optional(LoopStatus::Track),
+                              SlowProcessTimeout);
+    QVERIFY(!card.model->media()->snapshot()->shuffle.value_or(true));
+    QVERIFY(!shuffle->isChecked());
+    QCOMPARE(repeat->symbol(), QStringLiteral("repeat.1"));
+    QVERIFY(!card.model->media()->error());
     player.quit();
     card.model->media()->stop();
 }

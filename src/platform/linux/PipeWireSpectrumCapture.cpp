@@ -1,6 +1,7 @@
 #include "platform/linux/PipeWireSpectrumCapture.h"
 
 #include "audio/SpectrumAnalyzer.h"
+#include "platform/linux/PipeWireThreadStream.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -25,15 +26,7 @@ struct PipeWireSpectrumCapture::Session
     std::unique_ptr<SpectrumAnalyzer> analyzer;
     bool failed = false;
 
-    ~Session()
-    {
-        if (loop)
-            pw_thread_loop_stop(loop);
-        if (stream)
-            pw_stream_destroy(stream);
-        if (loop)
-            pw_thread_loop_destroy(loop);
-    }
+    ~Session() { closeThreadStream(loop, stream); }
 
     void post(const QList<float> &levels)
     {

@@ -137,6 +137,8 @@ MusicPage::MusicPage(const CardContext &context, QWidget *parent)
     connect(m_media, &UniversalMedia::onlineArtworkEnabledChanged, this,
             [this] { m_onlineArtwork->setChecked(m_media->onlineArtworkEnabled()); });
     connect(m_media, &UniversalMedia::volumeChanged, this, &MusicPage::refreshVolume);
+    connect(m_media, &UniversalMedia::shuffleChanged, this, &MusicPage::refreshToggles);
+    connect(m_media, &UniversalMedia::loopStatusChanged, this, &MusicPage::refreshToggles);
     connect(m_media, &UniversalMedia::seekAnswered, this, [this](bool accepted) {
         if (!accepted)
             m_progress->dropHeldPosition();
@@ -298,10 +300,9 @@ void MusicPage::buildPlayerControls(QHBoxLayout *row, QWidget *parent)
     toggles->setSpacing(ToggleSpacing);
     m_shuffle = toggleButton(QStringLiteral("shuffle"), QStringLiteral("Shuffle"), parent);
     connect(m_shuffle, &QAbstractButton::clicked, this, [this] {
-        // The player's report, not the click, decides what the toggle shows.
-        const bool on = m_shown && m_shown->shuffle.value_or(false);
-        m_shuffle->setChecked(on);
-        m_media->setShuffle(!on);
+        m_media->setShuffle(!m_media->shuffle().value_or(false));
+        // The service, not the click, decides what the toggle shows.
+        refreshToggles();
     });
     toggles->addWidget(m_shuffle, 0, Qt::AlignVCenter);
     m_repeat = toggleButton(QStringLiteral("repeat"), QStringLiteral("Repeat"), parent);
@@ -417,7 +418,17 @@ void MusicPage::refreshTrack()
 
 void MusicPage::refreshPlayerControls(const std::optional<MediaSnapshot> &snapshot)
 {
-    const std::optional<bool> shuffle = snapshot ? snapshot->shuffle : std::nullopt;
+    refreshToggles();
+    const qsizetype players = snapshot ? snapshot->players.size() : 0;
+    m_playerChooser->setVisible(players > 1);
+    m_source->setCursor(players > 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    refreshVolume();
+}
+
+// What the player reports, or what was asked of it while the request is on its way.
+void MusicPage::refreshToggles()
+{
+    const std::optional<bool> shuffle = m_media->shuffle();
     m_shuffle->setVisible(shuffle.has_value());
     m_shuffle->setChecked(shuffle.value_or(false));
     m_shuffle->setTone(shuffle.value_or(false) ? Tone::Accent : Tone::Secondary);
@@ -426,7 +437,7 @@ void MusicPage::refreshPlayerControls(const std::optional<MediaSnapshot> &snapsh
     else
         m_shuffle->setBackground(Tone::Accent, 0);
 
-    const std::optional<LoopStatus> loop = snapshot ? snapshot->loopStatus : std::nullopt;
+    const std::optional<LoopStatus> loop = m_media->loopStatus();
     const bool repeating = loop.value_or(LoopStatus::None) != LoopStatus::None;
     m_repeat->setVisible(loop.has_value());
     m_repeat->setChecked(repeating);
@@ -438,11 +449,6 @@ void MusicPage::refreshPlayerControls(const std::optional<MediaSnapshot> &snapsh
         m_repeat->setToolTip(description);
         m_repeat->setAccessibleDescription(description);
     }
-
-    const qsizetype players = snapshot ? snapshot->players.size() : 0;
-    m_playerChooser->setVisible(players > 1);
-    m_source->setCursor(players > 1 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    refreshVolume();
 }
 
 void MusicPage::refreshVolume()
@@ -473,9 +479,8 @@ void MusicPage::toggleMute()
 
 void MusicPage::cycleRepeat()
 {
-    const LoopStatus current = m_shown ? m_shown->loopStatus.value_or(LoopStatus::None) : LoopStatus::None;
-    m_repeat->setChecked(current != LoopStatus::None);
-    m_media->setLoopStatus(nextLoopStatus(current));
+    m_media->setLoopStatus(nextLoopStatus(m_media->loopStatus().value_or(LoopStatus::None)));
+    refreshToggles();
 }
 
 void MusicPage::fillPlayerMenu()

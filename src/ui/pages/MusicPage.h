@@ -79,6 +79,7 @@ private:
     void chooseStyle(const QString &style);
     void fitDetails();
     void refreshPlayerControls(const std::optional<MediaSnapshot> &snapshot);
+    void refreshToggles();
     void refreshVolume();
     void fillPlayerMenu();
     void cycleRepeat();

@@ -117,7 +117,7 @@ CompactMusicFrame CompactMusicBar::frame() const
 void CompactMusicBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    frame().paint(painter);
+    frame().paint(painter, &m_sunRays);
     // Benchmarks count the frames drawn.
     static const bool reportFrames = qEnvironmentVariableIntValue("TAVELIN_DEBUG_FRAMES") == 1;
     if (reportFrames) {

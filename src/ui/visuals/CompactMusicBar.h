@@ -2,6 +2,7 @@
 
 #include "theme/NotchTheme.h"
 #include "ui/visuals/CompactMusicFrame.h"
+#include "ui/visuals/SunRaySprites.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +57,7 @@ private:
     QString m_title;
     QString m_artist;
     QImage m_artwork;
+    SunRaySprites m_sunRays;
     NotchTheme m_theme;
     double m_cameraWidth = 0;
     double m_height = 32;

@@ -36,7 +36,7 @@ QRectF CompactMusicFrame::rightSlot() const
     return QRectF(CompactMusicLayout::slotWidth + layout.cameraGap, 0, CompactMusicLayout::slotWidth, layout.height);
 }
 
-void CompactMusicFrame::paint(QPainter &painter) const
+void CompactMusicFrame::paint(QPainter &painter, SunRaySprites *sunRays) const
 {
     const QRectF strip(0, 0, layout.width(), layout.height);
     if (!(strip.width() > 0 && strip.height() > 0))
@@ -60,7 +60,8 @@ void CompactMusicFrame::paint(QPainter &painter) const
     painter.save();
     painter.setClipRect(right, Qt::IntersectClip);
     const double sun = layout.spectrumSide();
-    RainbowSunSpectrum{phase, playing, bands}.paint(painter, Shapes::centred(right.center(), sun, sun));
+    RainbowSunSpectrum{phase, playing, bands}.paint(painter, Shapes::centred(right.center(), sun, sun),
+                                                  RainbowSunSpectrum::Glow::Blurred, sunRays);
     if (timerText)
         paintTimer(painter, right);
     painter.restore();

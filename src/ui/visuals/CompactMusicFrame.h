@@ -12,6 +12,8 @@
 
 namespace Tavelin {
 
+class SunRaySprites;
+
 // One drawn frame of the compact strip: the miniature record left of the camera, nothing over
 // the camera, the rainbow sun (and the focus countdown, if any) to its right.
 struct CompactMusicFrame
@@ -32,8 +34,9 @@ struct CompactMusicFrame
     QRectF rightSlot() const;
     double recordOpacity() const { return playing ? 1.0 : 0.65; }
 
-    // Paints the strip in the rectangle (0, 0, layout.width(), layout.height).
-    void paint(QPainter &painter) const;
+    // Paints the strip in the rectangle (0, 0, layout.width(), layout.height); the sun's rays
+    // from `sunRays` when given (kept between frames by the view).
+    void paint(QPainter &painter, SunRaySprites *sunRays = nullptr) const;
 
 private:
     void paintTimer(QPainter &painter, const QRectF &slot) const;

@@ -27,7 +27,7 @@ void LiveStyle::paint(QPainter &painter, const MusicVisualFrame &frame, MusicVis
     painter.save();
     painter.scale(scale, scale);
     RainbowSunSpectrum{frame.phase, frame.playing, frame.bands}.paint(painter, QRectF(0, 0, sunSide, sunSide),
-                                                                  RainbowSunSpectrum::Glow::Soft);
+                                                                  RainbowSunSpectrum::Glow::Soft, &layers.sunRays);
     painter.restore();
 
     // The cover fills the sun's core, inside its ring.

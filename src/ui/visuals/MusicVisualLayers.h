@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/visuals/CachedLayer.h"
+#include "ui/visuals/SunRaySprites.h"
 
 namespace Tavelin {
 
@@ -18,6 +19,7 @@ struct MusicVisualLayers
     CachedLayer sheen;
     // Everything above the sheen.
     CachedLayer top;
+    SunRaySprites sunRays;
 };
 
 } // namespace Tavelin

@@ -4,6 +4,7 @@
 #include "ui/kit/Gradients.h"
 #include "ui/kit/StandardColors.h"
 #include "ui/visuals/PlaybackClock.h"
+#include "ui/visuals/SunRaySprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,6 @@ namespace Tavelin {
 namespace {
 
 using std::numbers::pi;
-
-constexpr double glowBlur = 1.2;
 
 // Half the shorter side less a margin for the round caps.
 double outerRadius(const QSizeF &size)
@@ -39,6 +38,11 @@ double activePhase(double phase, bool playing)
 double RainbowSunSpectrum::coreRadius(const QSizeF &size)
 {
     return 0.34 * outerRadius(size);
+}
+
+double RainbowSunSpectrum::longestRay(const QSizeF &size)
+{
+    return outerRadius(size) * 0.63;
 }
 
 double RainbowSunSpectrum::rotation() const
@@ -83,7 +87,30 @@ QList<RainbowSunSpectrum::Ray> RainbowSunSpectrum::rays(const QSizeF &size) cons
     return list;
 }
 
-void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect, Glow glow) const
+void RainbowSunSpectrum::paintStrokes(QPainter &painter, const QList<Ray> &list, const QRectF &canvas, Glow glow)
+{
+    if (glow == Glow::Blurred) {
+        BlurLayer::drawBlurred(painter, canvas, glowBlur, [&](QPainter &layer) {
+            for (const Ray &ray : list) {
+                layer.setPen(QPen(StandardColors::withOpacity(ray.color, blurredGlowOpacity), blurredGlowWidth,
+                                  Qt::SolidLine, Qt::RoundCap));
+                layer.drawLine(ray.line);
+            }
+        });
+    } else {
+        for (const Ray &ray : list) {
+            painter.setPen(QPen(StandardColors::withOpacity(ray.color, softGlowOpacity), softGlowWidth, Qt::SolidLine,
+                                Qt::RoundCap));
+            painter.drawLine(ray.line);
+        }
+    }
+    for (const Ray &ray : list) {
+        painter.setPen(QPen(ray.color, strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+        painter.drawLine(ray.line);
+    }
+}
+
+void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect, Glow glow, SunRaySprites *sprites) const
 {
     const QList<Ray> list = rays(rect.size());
     if (list.isEmpty())
@@ -94,35 +121,32 @@ void RainbowSunSpectrum::paint(QPainter &painter, const QRectF &rect, Glow glow)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF canvas(QPointF(0, 0), rect.size());
 
-    if (glow == Glow::Blurred) {
-        BlurLayer::drawBlurred(painter, canvas, glowBlur, [&](QPainter &layer) {
-            for (const Ray &ray : list) {
-                layer.setPen(QPen(StandardColors::withOpacity(ray.color, 0.55), 2, Qt::SolidLine, Qt::RoundCap));
-                layer.drawLine(ray.line);
-            }
-        });
-    } else {
-        for (const Ray &ray : list) {
-            painter.setPen(QPen(StandardColors::withOpacity(ray.color, 0.22), 2 + 2 * glowBlur, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(ray.line);
-        }
-    }
-    for (const Ray &ray : list) {
-        painter.setPen(QPen(ray.color, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
-        painter.drawLine(ray.line);
-    }
+    if (!sprites || !sprites->paint(painter, *this, canvas, glow))
+        paintStrokes(painter, list, canvas, glow);
 
-    using SC = StandardColors;
     const QPointF centre = canvas.center();
     const double rc = coreRadius(rect.size());
-    const QConicalGradient ring =
-        Gradients::angular(centre, std::fmod(rotation() * 180 / pi, 360.0),
-                           Gradients::evenly({SC::red(), SC::orange(), SC::yellow(), SC::green(), SC::cyan(), SC::blue(),
-                                              SC::purple(), SC::red()}));
+    const double turn = std::fmod(rotation() * 180 / pi, 360.0);
+    if (sprites) {
+        // The same ring at every angle but for its colours: drawn once, then turned.
+        sprites->ring().drawTurned(painter, QRectF(centre, QSizeF()).adjusted(-rc - 1, -rc - 1, rc + 1, rc + 1),
+                                   QStringLiteral("ring"), centre, turn,
+                                   [&](QPainter &layer) { paintRing(layer, centre, rc, 0); });
+    } else {
+        paintRing(painter, centre, rc, turn);
+    }
+    painter.restore();
+}
+
+void RainbowSunSpectrum::paintRing(QPainter &painter, const QPointF &centre, double radius, double turn)
+{
+    using SC = StandardColors;
+    const QConicalGradient ring = Gradients::angular(
+        centre, turn,
+        Gradients::evenly({SC::red(), SC::orange(), SC::yellow(), SC::green(), SC::cyan(), SC::blue(), SC::purple(), SC::red()}));
     painter.setPen(QPen(QBrush(ring), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(centre, rc, rc);
-    painter.restore();
+    painter.drawEllipse(centre, radius, radius);
 }
 
 } // namespace Tavelin
