@@ -455,28 +455,55 @@ void NotchView::setTargeted(bool targeted)
 
 void NotchView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (fileUrls(event->mimeData()).isEmpty()) {
+    // Answered from the formats on offer. The list itself comes from the drag source, a round
+    // trip to another process that may be busy just then; a source that has had no answer when
+    // the hand lets go drops onto nothing. The list is read once the answer is out.
+    if (!event->mimeData() || !event->mimeData()->hasUrls()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
+    m_draggedData = event->mimeData();
+    m_dragRefused = false;
+    QMetaObject::invokeMethod(this, &NotchView::inspectDrag, Qt::QueuedConnection);
+}
+
+void NotchView::dragMoveEvent(QDragMoveEvent *event)
+{
+    // A drag found to carry no file (a web link) is refused from its next move on.
+    if (m_dragRefused)
+        event->ignore();
+}
+
+void NotchView::inspectDrag()
+{
+    if (!m_draggedData)
+        return; // gone or dropped before its turn
+    if (fileUrls(m_draggedData).isEmpty()) {
+        m_dragRefused = true;
+        return;
+    }
     setTargeted(true);
-    // The source hears that the drop is welcome only once this returns. Opening the card takes
-    // long enough for a quick hand to let go first, and a source that has had no answer yet
-    // drops onto nothing: answer first, open just after.
-    QMetaObject::invokeMethod(m_model.data(), &Model::fileDragEntered, Qt::QueuedConnection);
+    m_model->fileDragEntered();
+}
+
+void NotchView::endDrag()
+{
+    m_draggedData = nullptr;
+    m_dragRefused = false;
+    setTargeted(false);
 }
 
 void NotchView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    setTargeted(false);
+    endDrag();
     QWidget::dragLeaveEvent(event);
 }
 
 void NotchView::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> files = fileUrls(event->mimeData());
-    setTargeted(false);
+    endDrag();
     if (files.isEmpty()) {
         event->ignore();
         return;

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QMimeData;
+
 namespace Tavelin {
 
 class Appearance;
@@ -57,6 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -64,6 +67,8 @@ private:
     void onExpandedChanged(bool expanded);
     void followActivity();
     void setTargeted(bool targeted);
+    void inspectDrag();
+    void endDrag();
     void publishHitRegion();
     bool showsCompactMusic() const;
     void updateCompactMusic();
@@ -85,6 +90,10 @@ private:
     CardContent *m_content = nullptr;
     ShapeRevealEffect *m_contentReveal = nullptr;
     bool m_targeted = false;
+    // The data of the drag over the view, while it is there.
+    QPointer<const QMimeData> m_draggedData;
+    // The drag over the view turned out to carry no file.
+    bool m_dragRefused = false;
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;
