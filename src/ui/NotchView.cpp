@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace Tavelin {
 
@@ -464,25 +465,43 @@ void NotchView::dragEnterEvent(QDragEnterEvent *event)
     }
     event->acceptProposedAction();
     m_draggedData = event->mimeData();
-    m_dragRefused = false;
+    m_dragVerdict = DragVerdict::Undecided;
+    m_dragJustEntered = true;
     QMetaObject::invokeMethod(this, &NotchView::inspectDrag, Qt::QueuedConnection);
 }
 
 void NotchView::dragMoveEvent(QDragMoveEvent *event)
 {
-    // A drag found to carry no file (a web link) is refused from its next move on.
-    if (m_dragRefused)
+    // The move that comes with the enter is answered with it, before anything is read.
+    if (std::exchange(m_dragJustEntered, false))
+        return;
+    if (m_dragVerdict == DragVerdict::Undecided)
+        judgeDrag();
+    // A drag found to carry no file (a web link) is refused from then on.
+    if (m_dragVerdict == DragVerdict::Refused)
         event->ignore();
 }
 
 void NotchView::inspectDrag()
 {
-    if (!m_draggedData)
-        return; // gone or dropped before its turn
-    if (fileUrls(m_draggedData).isEmpty()) {
-        m_dragRefused = true;
+    if (!m_draggedData || m_dragVerdict != DragVerdict::Undecided)
+        return;
+    judgeDrag();
+    if (m_dragVerdict == DragVerdict::Undecided)
+        Q_EMIT dragListUnread();
+}
+
+void NotchView::judgeDrag()
+{
+    const QList<QUrl> urls = m_draggedData ? m_draggedData->urls() : QList<QUrl>();
+    // Nothing read: a source gives its data only for the position it sent last.
+    if (urls.isEmpty())
+        return;
+    if (std::none_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); })) {
+        m_dragVerdict = DragVerdict::Refused;
         return;
     }
+    m_dragVerdict = DragVerdict::Files;
     setTargeted(true);
     m_model->fileDragEntered();
 }
@@ -490,7 +509,8 @@ void NotchView::inspectDrag()
 void NotchView::endDrag()
 {
     m_draggedData = nullptr;
-    m_dragRefused = false;
+    m_dragVerdict = DragVerdict::Undecided;
+    m_dragJustEntered = false;
     setTargeted(false);
 }
 

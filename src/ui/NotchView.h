@@ -48,6 +48,9 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
+    // The list of the drag over the view could not be read yet: a source gives its data only
+    // for the position it sent last, so the platform may deliver that position once more.
+    void dragListUnread();
     // Where the panel should take clicks, in panel points.
     void hitRegionChanged(const QRegion &region);
 
@@ -68,6 +71,7 @@ private:
     void followActivity();
     void setTargeted(bool targeted);
     void inspectDrag();
+    void judgeDrag();
     void endDrag();
     void publishHitRegion();
     bool showsCompactMusic() const;
@@ -90,10 +94,11 @@ private:
     CardContent *m_content = nullptr;
     ShapeRevealEffect *m_contentReveal = nullptr;
     bool m_targeted = false;
-    // The data of the drag over the view, while it is there.
+    enum class DragVerdict { Undecided, Files, Refused };
+    // The data of the drag over the view, while it is there, and what its list turned out to hold.
     QPointer<const QMimeData> m_draggedData;
-    // The drag over the view turned out to carry no file.
-    bool m_dragRefused = false;
+    DragVerdict m_dragVerdict = DragVerdict::Undecided;
+    bool m_dragJustEntered = false;
     std::optional<bool> m_lastPlaying;
     std::optional<MediaSnapshot> m_shownSnapshot;
     QRegion m_hitRegion;

@@ -436,9 +436,13 @@ private Q_SLOTS:
         else
             mime.setUrls(urls);
 
+        // Qt follows an enter with a move at the same point at once; both make one answer.
         QDragEnterEvent enter(QPoint(76, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(card.view.get(), &enter);
-        QCOMPARE(enter.isAccepted(), welcome);
+        QDragMoveEvent entered(QPoint(76, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        entered.setAccepted(enter.isAccepted());
+        QApplication::sendEvent(card.view.get(), &entered);
+        QCOMPARE(entered.isAccepted(), welcome);
         QCOMPARE(mime.listReads, 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(card.model->expanded(), opensShelf);
