@@ -10,6 +10,7 @@ X11DragPositionReplay::X11DragPositionReplay()
 {
     if (!X11::connection())
         return;
+    m_enterAtom = X11::atom("XdndEnter");
     m_positionAtom = X11::atom("XdndPosition");
     m_leaveAtom = X11::atom("XdndLeave");
     m_dropAtom = X11::atom("XdndDrop");
@@ -43,10 +44,17 @@ bool X11DragPositionReplay::nativeEventFilter(const QByteArray &eventType, void 
     const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
     if (client->window != m_window || client->format != 32)
         return false;
-    if (client->type == m_positionAtom) {
+    if (client->type == m_enterAtom) {
+        m_dragOver = true;
+    } else if (client->type == m_positionAtom) {
+        // A position sent again that arrives after the drop or leave would start a drag anew,
+        // one that never ends: it is dropped.
+        if (!m_dragOver)
+            return true;
         m_position = *client;
         m_position->response_type = XCB_CLIENT_MESSAGE;
     } else if (client->type == m_leaveAtom || client->type == m_dropAtom) {
+        m_dragOver = false;
         m_position.reset();
     }
     return false;

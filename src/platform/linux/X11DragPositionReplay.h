@@ -29,10 +29,13 @@ public:
 
 private:
     uint32_t m_window = 0;
+    xcb_atom_t m_enterAtom = XCB_ATOM_NONE;
     xcb_atom_t m_positionAtom = XCB_ATOM_NONE;
     xcb_atom_t m_leaveAtom = XCB_ATOM_NONE;
     xcb_atom_t m_dropAtom = XCB_ATOM_NONE;
+    // The last position of the drag over the window, from its enter to its leave or drop.
     std::optional<xcb_client_message_event_t> m_position;
+    bool m_dragOver = false;
 };
 
 } // namespace Tavelin
