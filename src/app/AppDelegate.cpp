@@ -137,6 +137,7 @@ void AppDelegate::createPanel()
         applyTransparency();
     });
     connect(m_platform.appearance(), &Appearance::changed, this, &AppDelegate::applyTransparency);
+    connect(m_view, &NotchView::dragListUnread, m_surface, &PanelSurface::repeatDragPosition);
 }
 
 void AppDelegate::followExpansion(bool expanded)

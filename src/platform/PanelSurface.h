@@ -50,6 +50,9 @@ public:
     // The card was opened on request (not by the pointer): the window takes the keyboard at
     // once, without waiting for a click, while it may take it at all.
     virtual void takeKeyboard() {}
+    // Delivers the drag over the window once more as it stands, where the window system can, so
+    // that its data can be read after the source already has its answer.
+    virtual void repeatDragPosition() {}
 
     // The pointer is over the region that takes clicks, or drags something over the window.
     bool pointerInside() const { return m_pointerOnRegion || m_dragOver; }

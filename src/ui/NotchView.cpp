@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace Tavelin {
 
@@ -427,28 +428,74 @@ void NotchView::setTargeted(bool targeted)
 
 void NotchView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (fileUrls(event->mimeData()).isEmpty()) {
+    // Answered from the formats on offer. The list itself comes from the drag source, a round
+    // trip to another process that may be busy just then; a source that has had no answer when
+    // the hand lets go drops onto nothing. The list is read once the answer is out.
+    if (!event->mimeData() || !event->mimeData()->hasUrls()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
+    m_draggedData = event->mimeData();
+    m_dragVerdict = DragVerdict::Undecided;
+    m_dragJustEntered = true;
+    QMetaObject::invokeMethod(this, &NotchView::inspectDrag, Qt::QueuedConnection);
+}
+
+void NotchView::dragMoveEvent(QDragMoveEvent *event)
+{
+    // The move that comes with the enter is answered with it, before anything is read.
+    if (std::exchange(m_dragJustEntered, false))
+        return;
+    if (m_dragVerdict == DragVerdict::Undecided)
+        judgeDrag();
+    // A drag found to carry no file (a web link) is refused from then on.
+    if (m_dragVerdict == DragVerdict::Refused)
+        event->ignore();
+}
+
+void NotchView::inspectDrag()
+{
+    if (!m_draggedData || m_dragVerdict != DragVerdict::Undecided)
+        return;
+    judgeDrag();
+    if (m_dragVerdict == DragVerdict::Undecided)
+        Q_EMIT dragListUnread();
+}
+
+void NotchView::judgeDrag()
+{
+    const QList<QUrl> urls = m_draggedData ? m_draggedData->urls() : QList<QUrl>();
+    // Nothing read: a source gives its data only for the position it sent last.
+    if (urls.isEmpty())
+        return;
+    if (std::none_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); })) {
+        m_dragVerdict = DragVerdict::Refused;
+        return;
+    }
+    m_dragVerdict = DragVerdict::Files;
     setTargeted(true);
-    // The source hears that the drop is welcome only once this returns. Opening the card takes
-    // long enough for a quick hand to let go first, and a source that has had no answer yet
-    // drops onto nothing: answer first, open just after.
-    QMetaObject::invokeMethod(m_model.data(), &Model::fileDragEntered, Qt::QueuedConnection);
+    m_model->fileDragEntered();
+}
+
+void NotchView::endDrag()
+{
+    m_draggedData = nullptr;
+    m_dragVerdict = DragVerdict::Undecided;
+    m_dragJustEntered = false;
+    setTargeted(false);
 }
 
 void NotchView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    setTargeted(false);
+    endDrag();
     QWidget::dragLeaveEvent(event);
 }
 
 void NotchView::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> files = fileUrls(event->mimeData());
-    setTargeted(false);
+    endDrag();
     if (files.isEmpty()) {
         event->ignore();
         return;

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class QMimeData;
+
 namespace Tavelin {
 
 class Appearance;
@@ -46,6 +48,9 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
+    // The list of the drag over the view could not be read yet: a source gives its data only
+    // for the position it sent last, so the platform may deliver that position once more.
+    void dragListUnread();
     // Where the panel should take clicks, in panel points.
     void hitRegionChanged(const QRegion &region);
 
@@ -57,12 +62,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void onExpandedChanged(bool expanded);
     void setTargeted(bool targeted);
+    void inspectDrag();
+    void judgeDrag();
+    void endDrag();
     void publishHitRegion();
     bool showsCompactMusic() const;
     void updateCompactMusic();
@@ -84,6 +93,11 @@ private:
     CardContent *m_content = nullptr;
     ShapeRevealEffect *m_contentReveal = nullptr;
     bool m_targeted = false;
+    enum class DragVerdict { Undecided, Files, Refused };
+    // The data of the drag over the view, while it is there, and what its list turned out to hold.
+    QPointer<const QMimeData> m_draggedData;
+    DragVerdict m_dragVerdict = DragVerdict::Undecided;
+    bool m_dragJustEntered = false;
     QRegion m_hitRegion;
     WheelSteps m_wheel;
     NotchLayers m_layers;

@@ -289,10 +289,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("stepPixels");
         QTest::addColumn<int>("stepMs");
         QTest::addColumn<bool>("rest");
-        // The app's first drag enter waits longer on the source than later ones do; a slow
-        // drag goes first, so the rows let go at once time the usual path, not that first one.
-        QTest::newRow("slow") << 3 << 12 << false;
         QTest::newRow("fast") << 40 << 4 << false;
+        QTest::newRow("slow") << 3 << 12 << false;
         QTest::newRow("steady") << 12 << 8 << false;
         QTest::newRow("fast, resting on the bar") << 40 << 4 << true;
         QTest::newRow("slow, resting on the bar") << 3 << 12 << true;

@@ -40,6 +40,22 @@ MediaSnapshot track(bool playing)
     return snapshot;
 }
 
+// Drag data as another process offers it: its formats are known at once, its list costs a round
+// trip to the source, so each reading of the list is counted.
+class SourceMimeData : public QMimeData
+{
+public:
+    mutable int listReads = 0;
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        if (mimeType == QLatin1String("text/uri-list"))
+            ++listReads;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+};
+
 bool near(const QColor &a, const QColor &b, int tolerance = 40)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
@@ -389,6 +405,60 @@ private Q_SLOTS:
             ++x;
         const QColor edge = image.pixelColor(x, row);
         QVERIFY2(near(edge, card.model->palette().primary), qPrintable(edge.name()));
+    }
+
+    // The drag source must hear that a file is welcome before the hand lets go, however busy the
+    // source is: the answer comes from the formats offered, the list is read once it is out.
+    // Only files open the shelf; a web link is refused from its next move on.
+    void aDragIsAnsweredBeforeItsListIsRead_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<bool>("welcome");
+        QTest::addColumn<bool>("opensShelf");
+        const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf"));
+        const QUrl link(QStringLiteral("https://example.org/report.pdf"));
+        QTest::newRow("a file") << QList<QUrl>{file} << true << true;
+        QTest::newRow("a web link") << QList<QUrl>{link} << true << false;
+        QTest::newRow("a link and a file") << QList<QUrl>{link, file} << true << true;
+        QTest::newRow("text, no list") << QList<QUrl>{} << false << false;
+    }
+
+    void aDragIsAnsweredBeforeItsListIsRead()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(bool, welcome);
+        QFETCH(bool, opensShelf);
+        CardFixture card(QStringList{QStringLiteral("Focus"), QStringLiteral("Shelf")});
+        card.view->resize(152, 32);
+        SourceMimeData mime;
+        if (urls.isEmpty())
+            mime.setText(QStringLiteral("report"));
+        else
+            mime.setUrls(urls);
+
+        // Qt follows an enter with a move at the same point at once; both make one answer.
+        QDragEnterEvent enter(QPoint(76, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card.view.get(), &enter);
+        QDragMoveEvent entered(QPoint(76, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        entered.setAccepted(enter.isAccepted());
+        QApplication::sendEvent(card.view.get(), &entered);
+        QCOMPARE(entered.isAccepted(), welcome);
+        QCOMPARE(mime.listReads, 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(card.model->expanded(), opensShelf);
+        QCOMPARE(card.view->targeted(), opensShelf);
+        if (opensShelf)
+            QCOMPARE(card.model->selected(), QStringLiteral("Shelf"));
+
+        QDragMoveEvent move(QPoint(80, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        move.setAccepted(welcome);
+        QApplication::sendEvent(card.view.get(), &move);
+        QCOMPARE(move.isAccepted(), opensShelf);
+        QDropEvent drop(QPointF(80, 16), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card.view.get(), &drop);
+        QCOMPARE(drop.isAccepted(), opensShelf);
+        QCOMPARE(card.model->files().size(), opensShelf ? 1 : 0);
+        QVERIFY(!card.view->targeted());
     }
 
     void noModulesShowsTheEmptyPage()

@@ -80,6 +80,7 @@ X11PanelSurface::X11PanelSurface(QWidget *window)
 {
     connect(&m_crossings, &X11PointerCrossings::insideChanged, this, &X11PanelSurface::setPointerOnRegion);
     m_crossings.follow(window->winId());
+    m_dragPosition.follow(window->winId());
     followDrags(window->windowHandle());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PanelSurface.h"
+#include "platform/linux/X11DragPositionReplay.h"
 #include "platform/linux/X11PointerCrossings.h"
 
 #include <QPointer>
@@ -45,6 +46,8 @@ public:
     // Asks KWin to blur what lies behind this part of the window; other window managers ignore it.
     void setBlurRegion(const std::optional<QRegion> &region) override;
 
+    void repeatDragPosition() override { m_dragPosition.replay(); }
+
     // The input region last sent to the X server (for tests and diagnostics).
     QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }
 
@@ -57,6 +60,7 @@ private:
     QRegion m_inputRegion;
     bool m_inputRegionHonoured = true;
     X11PointerCrossings m_crossings;
+    X11DragPositionReplay m_dragPosition;
     std::optional<QRegion> m_appliedInput;
     std::optional<QRegion> m_appliedBounding;
     std::optional<std::optional<QRegion>> m_appliedBlur;
