@@ -60,6 +60,35 @@ bool returnsWhileFifosWait(Work work, const QStringList &fifos, const std::atomi
     return true;
 }
 
+// Whether work(), run on this thread (the GUI thread, for drawing), returns within `limit`
+// while `fifos` have no writer. When it does not, a watchdog has a writer come and go on each
+// FIFO until it returns, so that a reader stuck in open() or read() is let go and the test
+// fails instead of hanging.
+template<typename Work>
+bool returnsHereWhileFifosWait(Work work, const QStringList &fifos,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::atomic<bool> released = false;
+    std::thread watchdog([&] {
+        if (done.wait_for(limit) == std::future_status::ready)
+            return;
+        released = true;
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            for (const QString &fifo : fifos) {
+                const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        }
+    });
+    work();
+    finished.set_value();
+    watchdog.join();
+    return !released;
+}
+
 // Keeps swapping `path` between a regular file holding `bytes` and a FIFO, as fast as it can,
 // until destroyed: a reader that looks at the file before opening it loses that race.
 class FileFifoSwapper

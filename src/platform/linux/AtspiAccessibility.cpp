@@ -48,8 +48,9 @@ struct SettingsProgram
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility(QObject *parent)
+AtspiAccessibility::AtspiAccessibility(const ApplicationIcons *icons, QObject *parent)
     : QObject(parent)
+    , m_icons(icons)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(BusService, BusPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
@@ -119,7 +120,7 @@ QList<AccessibleApplication> AtspiAccessibility::applications(qint64 excludedPro
 
 AccessibleTray AtspiAccessibility::trayItems()
 {
-    return StatusNotifierTray(QDBusConnection::sessionBus()).read();
+    return StatusNotifierTray(QDBusConnection::sessionBus(), m_icons).read();
 }
 
 QDBusConnection AtspiAccessibility::accessibilityBus()
