@@ -1,12 +1,13 @@
 // The real app on the test session's virtual screen, fed what a hostile desktop can feed it:
 // a flood of browser change signals over a record of the largest size read, FIFOs in place of
-// the files and the database it reads, an adapter frozen when the app is killed, and a flood
-// on its control interface.
+// the files and the database it reads, an adapter frozen when the app is killed, and floods
+// and giants on its control interface.
 #include "DesktopDriver.h"
 #include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
@@ -276,6 +277,28 @@ private Q_SLOTS:
         bus.send(controlCall(QStringLiteral("Toggle")));
         bus.send(controlCall(QStringLiteral("Close")));
         QVERIFY(!readExpanded(bus).second);
+    }
+
+    // A page name of 70 MB, more than libdbus keeps unread by default (63 MiB): once the app
+    // has answered it, the app must go on answering.
+    void aGiantPageNameLeavesTheAppAnswering()
+    {
+        QVERIFY(launch());
+        QTRY_VERIFY_WITH_TIMEOUT(readExpanded(QDBusConnection::sessionBus(), 1000).first >= 0, 10000);
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("giant-open"));
+        QVERIFY(other.isConnected());
+        QDBusMessage open = controlCall(QStringLiteral("Open"));
+        open << QString(70'000'000, QLatin1Char('p'));
+        QDBusPendingCall opened = other.asyncCall(open, 60000);
+        opened.waitForFinished();
+        QCOMPARE(opened.reply().type(), QDBusMessage::ReplyMessage);
+        for (QDBusConnection bus : {other, QDBusConnection::sessionBus()}) {
+            const auto [took, expanded] = readExpanded(bus, 2000);
+            QVERIFY2(took >= 0, "no answer after the giant call");
+            QVERIFY(expanded);
+        }
+        QCOMPARE(m_app.state(), QProcess::Running);
+        QDBusConnection::disconnectFromBus(QStringLiteral("giant-open"));
     }
 
     void frozenAdapterDiesWithTheKilledApp()

@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 
 #include "platform/linux/AtspiTreeReader.h"
+#include "platform/linux/BusReading.h"
 #include "platform/linux/StatusNotifierTray.h"
 #include "platform/linux/X11Desktop.h"
 
@@ -138,7 +139,10 @@ QDBusConnection AtspiAccessibility::accessibilityBus()
         QDBus::Block, StatusReadTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return bus;
-    return QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name);
+    bus = QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name);
+    // Applications answer with trees of any size, freed on the scanning thread.
+    BusReading::neverPause(bus);
+    return bus;
 }
 
 } // namespace Tavelin
