@@ -8,6 +8,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
 #include "app/ToggleShortcut.h"
+#include "platform/linux/BusReading.h"
 #include "platform/linux/wayland/WaylandSession.h"
 
 #include <QApplication>
@@ -87,6 +88,8 @@ int run(int argc, char *argv[], const std::function<std::unique_ptr<AppDelegate>
         // The name first, before anything is built: of many launches at once, only the one
         // that gets it builds the app; the others hand over to it and end.
         const QDBusConnection bus = QDBusConnection::sessionBus();
+        // One giant call from a neighbour must not leave the app deaf on the bus.
+        BusReading::neverPause(bus);
         uint silentOwner = 0;
         switch (SingleInstance::claim(bus, SingleInstance::answerTimeoutMs(), &silentOwner)) {
         case SingleInstance::Outcome::First:

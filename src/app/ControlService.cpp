@@ -9,6 +9,9 @@
 #include "platform/Preferences.h"
 
 #include <QDBusMessage>
+#include <QTimer>
+
+#include <utility>
 
 namespace Tavelin {
 
@@ -17,7 +20,11 @@ ControlService::ControlService(AppDelegate *delegate, ToggleShortcut *shortcut, 
     , m_delegate(delegate)
     , m_shortcut(shortcut)
     , m_bus(QString())
+    , m_toggleSettle(new QTimer(this))
 {
+    m_toggleSettle->setSingleShot(true);
+    m_toggleSettle->setInterval(ToggleSettleMs);
+    connect(m_toggleSettle, &QTimer::timeout, this, &ControlService::settleToggles);
     new ControlAdaptor(this);
     Model *model = delegate->model();
     connect(model, &Model::expandedChanged, this,
@@ -39,8 +46,9 @@ bool ControlService::registerOn(QDBusConnection bus)
     return bus.registerObject(ControlBus::ObjectPath, this, QDBusConnection::ExportAdaptors);
 }
 
-bool ControlService::expanded() const
+bool ControlService::expanded()
 {
+    settleToggles();
     return m_delegate->model()->expanded();
 }
 
@@ -71,17 +79,30 @@ QString ControlService::shortcutVia() const
 
 void ControlService::Open(const QString &page)
 {
+    // Whatever Toggle calls came before, the card ends open.
+    m_toggleOwed = false;
     m_delegate->openPage(page);
 }
 
 void ControlService::Close()
 {
+    m_toggleOwed = false;
     m_delegate->close();
 }
 
 void ControlService::Toggle()
 {
+    m_toggleOwed = !m_toggleOwed;
+    if (!m_toggleSettle->isActive())
+        settleToggles();
+}
+
+void ControlService::settleToggles()
+{
+    if (!std::exchange(m_toggleOwed, false))
+        return;
     m_delegate->toggle();
+    m_toggleSettle->start();
 }
 
 bool ControlService::hidden() const

@@ -34,11 +34,11 @@ LinuxPlatform::LinuxPlatform()
     , m_screens(std::make_unique<LinuxScreens>())
     , m_menus(std::make_unique<MenuTracker>())
     , m_statusBar(std::make_unique<TrayStatusBar>(m_screens.get()))
-    , m_accessibility(std::make_unique<AtspiAccessibility>())
     , m_runningApplications(std::make_unique<DesktopProcessApplications>())
     , m_installedApplications(std::make_unique<DesktopEntryNames>())
     , m_applicationIcons(std::make_unique<DesktopApplicationIcons>(m_runningApplications.get(),
                                                                    m_installedApplications.get(), QIcon::themeName()))
+    , m_accessibility(std::make_unique<AtspiAccessibility>(m_applicationIcons.get()))
     , m_spectrumCapture(std::make_unique<PipeWireSpectrumCapture>())
 {
 }

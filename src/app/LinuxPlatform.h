@@ -47,10 +47,10 @@ private:
     std::unique_ptr<LinuxScreens> m_screens;
     std::unique_ptr<MenuTracker> m_menus;
     std::unique_ptr<TrayStatusBar> m_statusBar;
-    std::unique_ptr<AtspiAccessibility> m_accessibility;
     std::unique_ptr<DesktopProcessApplications> m_runningApplications;
     std::unique_ptr<DesktopEntryNames> m_installedApplications;
     std::unique_ptr<DesktopApplicationIcons> m_applicationIcons;
+    std::unique_ptr<AtspiAccessibility> m_accessibility;
     std::unique_ptr<PipeWireSpectrumCapture> m_spectrumCapture;
 };
 

@@ -1,11 +1,14 @@
 // The real app on the test session's virtual screen, fed what a hostile desktop can feed it:
 // a flood of browser change signals over a record of the largest size read, FIFOs in place of
-// the files and the database it reads, and an adapter frozen when the app is killed.
+// the files and the database it reads, an adapter frozen when the app is killed, and floods
+// and giants on its control interface.
 #include "DesktopDriver.h"
 #include "TestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +28,29 @@ using namespace Tavelin::Testing;
 namespace {
 
 const QRect Collapsed(644, 0, 152, 32);
+const QString ControlService = QStringLiteral("org.tavelin.Tavelin");
+const QString ControlPath = QStringLiteral("/org/tavelin/Tavelin");
+const QString ControlInterface = QStringLiteral("org.tavelin.Tavelin1");
+
+QDBusMessage controlCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(ControlService, ControlPath, ControlInterface, method);
+}
+
+// How long the app takes to answer a read of whether its card is open, on `bus`, and the
+// answer; -1 when no answer came within `timeoutMs`.
+std::pair<qint64, bool> readExpanded(const QDBusConnection &bus, int timeoutMs = 60000)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(ControlService, ControlPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << ControlInterface << QStringLiteral("Expanded");
+    QElapsedTimer took;
+    took.start();
+    const QDBusMessage reply = bus.call(get, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {-1, false};
+    return {took.elapsed(), reply.arguments().constFirst().value<QDBusVariant>().variant().toBool()};
+}
 
 bool makeFifo(const QString &path)
 {
@@ -56,6 +82,21 @@ qint64 adapterOf(qint64 app)
 }
 
 } // namespace
+
+// Counts the times the app announces that its card opened or closed.
+class ExpandedChanges : public QObject
+{
+    Q_OBJECT
+public:
+    int count = 0;
+
+public Q_SLOTS:
+    void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
+    {
+        if (interface == ControlInterface && changed.contains(QStringLiteral("Expanded")))
+            ++count;
+    }
+};
 
 class HostileInputTest : public QObject
 {
@@ -191,6 +232,73 @@ private Q_SLOTS:
         openAndClose(); // opening the card reads the Codex projects again
         const qint64 quitTook = terminate();
         QVERIFY2(quitTook >= 0 && quitTook < 1000, qPrintable(QString::number(quitTook)));
+    }
+
+    // A neighbour calls Toggle as fast as it can: the calls that come while one is being carried
+    // out count only by their sum, so the app neither works through a backlog long after the
+    // flood nor opens and closes the card thousands of times.
+    void aFloodOfTogglesLeavesNoBacklog()
+    {
+        QVERIFY(launch());
+        QTRY_VERIFY_WITH_TIMEOUT(readExpanded(QDBusConnection::sessionBus(), 1000).first >= 0, 10000);
+        ExpandedChanges changes;
+        QVERIFY(QDBusConnection::sessionBus().connect(ControlService, ControlPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("PropertiesChanged"), &changes,
+                                                      SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        const QDBusConnection flood = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("toggle-flood"));
+        QVERIFY(flood.isConnected());
+
+        // 16,000 calls in about 10 s, counted in calls so that a loaded machine sends as many; an
+        // even number, so the card ends as it began.
+        constexpr int Calls = 16000;
+        int sent = 0;
+        QTimer pace;
+        connect(&pace, &QTimer::timeout, &pace, [&] {
+            for (int i = 0; i < 16 && sent < Calls; ++i, ++sent)
+                flood.send(controlCall(QStringLiteral("Toggle")));
+        });
+        pace.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(sent == Calls, 120000);
+        pace.stop();
+
+        // A read sent after the flood on the same connection is answered once the flood is through.
+        const auto [backlog, expandedNow] = readExpanded(flood);
+        Q_UNUSED(expandedNow);
+        QVERIFY2(backlog >= 0 && backlog < 3000, qPrintable(QString::number(backlog)));
+        QTRY_VERIFY_WITH_TIMEOUT(!readExpanded(QDBusConnection::sessionBus()).second, 5000);
+        QVERIFY2(changes.count <= 200, qPrintable(QString::number(changes.count)));
+        QDBusConnection::disconnectFromBus(QStringLiteral("toggle-flood"));
+
+        // A single call still opens the card at once; a Close after Toggle calls still owed
+        // closes it, whatever they added up to.
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        QCOMPARE(bus.call(controlCall(QStringLiteral("Toggle"))).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(readExpanded(bus).second);
+        bus.send(controlCall(QStringLiteral("Toggle")));
+        bus.send(controlCall(QStringLiteral("Close")));
+        QVERIFY(!readExpanded(bus).second);
+    }
+
+    // A page name of 70 MB, more than libdbus keeps unread by default (63 MiB): once the app
+    // has answered it, the app must go on answering.
+    void aGiantPageNameLeavesTheAppAnswering()
+    {
+        QVERIFY(launch());
+        QTRY_VERIFY_WITH_TIMEOUT(readExpanded(QDBusConnection::sessionBus(), 1000).first >= 0, 10000);
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("giant-open"));
+        QVERIFY(other.isConnected());
+        QDBusMessage open = controlCall(QStringLiteral("Open"));
+        open << QString(70'000'000, QLatin1Char('p'));
+        QDBusPendingCall opened = other.asyncCall(open, 60000);
+        opened.waitForFinished();
+        QCOMPARE(opened.reply().type(), QDBusMessage::ReplyMessage);
+        for (QDBusConnection bus : {other, QDBusConnection::sessionBus()}) {
+            const auto [took, expanded] = readExpanded(bus, 2000);
+            QVERIFY2(took >= 0, "no answer after the giant call");
+            QVERIFY(expanded);
+        }
+        QCOMPARE(m_app.state(), QProcess::Running);
+        QDBusConnection::disconnectFromBus(QStringLiteral("giant-open"));
     }
 
     void frozenAdapterDiesWithTheKilledApp()

@@ -34,6 +34,16 @@ inline bool makeFifo(const QString &path)
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
+// A writer comes and goes on each FIFO: a reader waiting in open() or read() on it returns.
+inline void letFifoReadersGo(const QStringList &fifos)
+{
+    for (const QString &fifo : fifos) {
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+}
+
 // Whether work() returns without ever standing still for a second while `fifos` have no
 // writer; work that loops counts its rounds in `progress`. When it stalls, a writer comes and
 // goes on each FIFO so that a reader stuck in open() or read() is let go and the test fails
@@ -48,16 +58,35 @@ bool returnsWhileFifosWait(Work work, const QStringList &fifos, const std::atomi
             seen = progress->load();
             continue;
         }
-        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-            for (const QString &fifo : fifos) {
-                const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    ::close(writer);
-            }
-        }
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            letFifoReadersGo(fifos);
         return false;
     }
     return true;
+}
+
+// Whether work(), run on this thread (the GUI thread, for drawing), returns within `limit`
+// while `fifos` have no writer. When it does not, a watchdog has a writer come and go on each
+// FIFO until it returns, so that a reader stuck in open() or read() is let go and the test
+// fails instead of hanging.
+template<typename Work>
+bool returnsHereWhileFifosWait(Work work, const QStringList &fifos,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::atomic<bool> released = false;
+    std::thread watchdog([&] {
+        if (done.wait_for(limit) == std::future_status::ready)
+            return;
+        released = true;
+        while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            letFifoReadersGo(fifos);
+    });
+    work();
+    finished.set_value();
+    watchdog.join();
+    return !released;
 }
 
 // Keeps swapping `path` between a regular file holding `bytes` and a FIFO, as fast as it can,

@@ -57,6 +57,7 @@ public:
         image.fill(Qt::red);
         return image;
     }
+    QImage themeIcon(const QStringList &, int) const override { return {}; }
 
     QList<qint64> withIcon;
     mutable QMutex mutex;
@@ -74,6 +75,7 @@ public:
         letGo.acquire();
         return {};
     }
+    QImage themeIcon(const QStringList &, int) const override { return {}; }
 
     mutable std::atomic<int> calls = 0;
     mutable QSemaphore entered;

@@ -27,7 +27,7 @@ const QStringList usedSymbols = {
     QStringLiteral("backward.end.fill"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("chevron.down"),
     QStringLiteral("chevron.left"),
     QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("circle.lefthalf.filled"),
-    QStringLiteral("drop.halffull"), QStringLiteral("ellipsis"), QStringLiteral("folder"),
+    QStringLiteral("doc"), QStringLiteral("drop.halffull"), QStringLiteral("ellipsis"), QStringLiteral("folder"),
     QStringLiteral("forward.end.fill"), QStringLiteral("gearshape"), QStringLiteral("hand.raised"),
     QStringLiteral("menubar.rectangle"), QStringLiteral("music.note"), QStringLiteral("paintpalette"),
     QStringLiteral("pause.fill"), QStringLiteral("pin"), QStringLiteral("pin.fill"), QStringLiteral("play.fill"),

@@ -2,14 +2,17 @@
 // in the file manager and removing, and shelves that are long or hold odd items.
 #include "CardFixture.h"
 #include "FakeFileManager1.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
+#include "platform/linux/DesktopApplicationIcons.h"
 #include "platform/linux/FreedesktopFileManager.h"
 #include "platform/linux/MenuTracker.h"
 #include "ui/CardContent.h"
 #include "ui/PageArea.h"
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/CardScrollArea.h"
+#include "ui/kit/FileIcons.h"
 #include "ui/kit/IconView.h"
 #include "ui/kit/LazyList.h"
 #include "ui/kit/RoundedTile.h"
@@ -25,11 +28,14 @@
 #include <QFileSystemModel>
 #include <QListView>
 #include <QFile>
+#include <QIcon>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Tavelin;
@@ -41,8 +47,8 @@ namespace {
 class ShelfCard
 {
 public:
-    explicit ShelfCard(bool reduceMotion = true)
-        : card(std::nullopt, reduceMotion)
+    explicit ShelfCard(bool reduceMotion = true, ApplicationIcons *icons = nullptr)
+        : card(std::nullopt, reduceMotion, QString(), [icons](PlatformContext &context) { context.applicationIcons = icons; })
     {
         card.model->setManualSelection(true);
         card.model->setSelected(Pages::Shelf);
@@ -86,13 +92,120 @@ public:
     CardFixture card;
 };
 
+// An icon theme of the user's, as the desktop names it, under the test's own data folder.
+struct UserIconTheme
+{
+    static inline const QString Name = QStringLiteral("Hostile");
+
+    UserIconTheme()
+    {
+        writeFile(folder() + QStringLiteral("/index.theme"),
+                  "[Icon Theme]\nName=Hostile\nInherits=hicolor\nDirectories=scalable/mimetypes\n\n"
+                  "[scalable/mimetypes]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    }
+    ~UserIconTheme() { QDir(folder()).removeRecursively(); }
+
+    static QString folder() { return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons/") + Name; }
+    void add(const QString &icon, const QByteArray &drawing) const
+    {
+        writeFile(folder() + QStringLiteral("/scalable/mimetypes/") + icon + QStringLiteral(".svg"), drawing);
+    }
+};
+
+// The colour in the middle of the icon a tile shows.
+QColor iconMiddle(const ShelfTile *tile)
+{
+    const int side = int(ShelfTile::IconSide);
+    return tile->iconView()->icon().pixmap(QSize(side, side)).toImage().pixelColor(side / 2, side / 2);
+}
+
 } // namespace
 
 class ShelfPageTest : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_data;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Icon themes of the test's own, which no other test sees.
+        QVERIFY(m_data.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_data.path()));
+    }
+
+    // A theme's drawing may name a FIFO as a picture to show inside it: Qt's SVG reader would
+    // open it, on the thread that draws, and wait for ever.
+    void aThemeIconNamingAFifoNeitherHangsTheCardNorGoesMissing()
+    {
+        const UserIconTheme theme;
+        const QString fifo = m_data.filePath(QStringLiteral("pipe"));
+        QVERIFY(makeFifo(fifo));
+        theme.add(QStringLiteral("text-plain"),
+                  "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='48' height='48'>"
+                  "<rect width='48' height='48' fill='#00ff00'/><image xlink:href='" + QFile::encodeName(fifo)
+                      + "' width='48' height='48'/></svg>");
+        QIcon::setThemeName(UserIconTheme::Name);
+        DesktopApplicationIcons icons(nullptr, nullptr, UserIconTheme::Name);
+        ShelfCard shelf(true, &icons);
+        const QUrl text = shelf.file(QStringLiteral("notes.txt"));
+        bool drawn = false;
+        QVERIFY(returnsHereWhileFifosWait(
+            [&] {
+                shelf.card.model->dropFiles({text});
+                QApplication::processEvents();
+                drawn = QTest::qWaitFor([&] { return iconMiddle(shelf.page()->tileFor(text)) == QColor(0x00, 0xff, 0x00); });
+            },
+            {fifo}));
+        QVERIFY(drawn);
+        QIcon::setThemeName(QString());
+    }
+
+    // Icons are read by the app itself now, not by Qt's theme loader: for the theme the app
+    // installs they look as Qt's loader drew them.
+    void fileIconsLookAsTheThemeDrawsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("text") << QStringLiteral("notes.txt") << false;
+        QTest::newRow("picture") << QStringLiteral("photo.png") << false;
+        QTest::newRow("document") << QStringLiteral("report.pdf") << false;
+        QTest::newRow("archive") << QStringLiteral("backup.tar.gz") << false;
+        QTest::newRow("unknown type") << QStringLiteral("data.zzqq") << false;
+        QTest::newRow("folder") << QStringLiteral("Projects") << true;
+    }
+
+    void fileIconsLookAsTheThemeDrawsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, folder);
+        const QString theme = QStringLiteral("Adwaita");
+        DesktopApplicationIcons icons(nullptr, nullptr, theme);
+        ShelfCard shelf(true, &icons);
+        const QUrl file = shelf.file(name, folder);
+        shelf.card.model->add({file});
+        const ShelfTile *tile = shelf.page()->tileFor(file);
+        const QSize side(int(ShelfTile::IconSide), int(ShelfTile::IconSide));
+        const QImage placeholder = tile->iconView()->icon().pixmap(side).toImage();
+        QTRY_VERIFY(tile->iconView()->icon().pixmap(side).toImage() != placeholder);
+
+        // Qt's offscreen platform names no places for themes: the standard ones.
+        QIcon::setThemeSearchPaths(QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                             QStandardPaths::LocateDirectory));
+        QIcon::setThemeName(theme);
+        const QStringList names = FileIcons::forFile(file).themeNames;
+        QIcon expected;
+        for (auto it = names.crbegin(); it != names.crend(); ++it)
+            expected = QIcon::fromTheme(*it, expected);
+        QVERIFY(!expected.isNull());
+        const QImage shown = tile->iconView()->icon().pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage drawn = expected.pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QIcon::setThemeName(QString());
+        QCOMPARE(shown.size(), drawn.size());
+        QCOMPARE(shown, drawn);
+    }
+
     void emptyShelfShowsTheDropZone()
     {
         ShelfCard shelf;

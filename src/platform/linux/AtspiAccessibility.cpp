@@ -1,6 +1,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 
 #include "platform/linux/AtspiTreeReader.h"
+#include "platform/linux/BusReading.h"
 #include "platform/linux/StatusNotifierTray.h"
 #include "platform/linux/X11Desktop.h"
 
@@ -48,8 +49,9 @@ struct SettingsProgram
 
 } // namespace
 
-AtspiAccessibility::AtspiAccessibility(QObject *parent)
+AtspiAccessibility::AtspiAccessibility(const ApplicationIcons *icons, QObject *parent)
     : QObject(parent)
+    , m_icons(icons)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.connect(BusService, BusPath, PropertiesInterface, QStringLiteral("PropertiesChanged"), this,
@@ -119,7 +121,7 @@ QList<AccessibleApplication> AtspiAccessibility::applications(qint64 excludedPro
 
 AccessibleTray AtspiAccessibility::trayItems()
 {
-    return StatusNotifierTray(QDBusConnection::sessionBus()).read();
+    return StatusNotifierTray(QDBusConnection::sessionBus(), m_icons).read();
 }
 
 QDBusConnection AtspiAccessibility::accessibilityBus()
@@ -137,7 +139,10 @@ QDBusConnection AtspiAccessibility::accessibilityBus()
         QDBus::Block, StatusReadTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return bus;
-    return QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name);
+    bus = QDBusConnection::connectToBus(reply.arguments().constFirst().toString(), name);
+    // Applications answer with trees of any size, freed on the scanning thread.
+    BusReading::neverPause(bus);
+    return bus;
 }
 
 } // namespace Tavelin

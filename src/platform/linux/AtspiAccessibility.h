@@ -7,6 +7,8 @@
 
 namespace Tavelin {
 
+class ApplicationIcons;
+
 // The desktop's accessibility layer on Linux. Trust is the accessibility bus status
 // (org.a11y.Status IsEnabled): while it is off toolkits do not publish their trees. The
 // prompt switches it on; the settings link opens the desktop's accessibility settings.
@@ -15,7 +17,8 @@ class AtspiAccessibility final : public QObject, public Accessibility
 {
     Q_OBJECT
 public:
-    explicit AtspiAccessibility(QObject *parent = nullptr);
+    // `icons` reads the icons that tray items name in the icon theme.
+    explicit AtspiAccessibility(const ApplicationIcons *icons = nullptr, QObject *parent = nullptr);
 
     bool isTrusted() const override;
     void promptForTrust() override;
@@ -32,6 +35,7 @@ private:
     // This process's connection to the accessibility bus, opened on first use.
     static QDBusConnection accessibilityBus();
 
+    const ApplicationIcons *m_icons;
     bool m_enabled = false;
 };
 

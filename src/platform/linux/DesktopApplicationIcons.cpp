@@ -7,6 +7,7 @@
 #include "platform/SelfContainedSvg.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -38,6 +39,22 @@ QImage DesktopApplicationIcons::icon(qint64 processId, int pixelSize) const
     return {};
 }
 
+QImage DesktopApplicationIcons::themeIcon(const QStringList &names, int pixelSize) const
+{
+    if (pixelSize <= 0)
+        return {};
+    for (const QString &name : names) {
+        if (QDir::isAbsolutePath(name))
+            continue;
+        for (QString candidate = name; !candidate.isEmpty();
+             candidate.truncate(std::max<qsizetype>(0, candidate.lastIndexOf(QLatin1Char('-'))))) {
+            if (const std::optional<QString> file = m_lookup.find(candidate, pixelSize))
+                return decode(*file, pixelSize, Smaller::AsItIs);
+        }
+    }
+    return {};
+}
+
 QStringList DesktopApplicationIcons::candidates(qint64 processId) const
 {
     QStringList names;
@@ -56,7 +73,7 @@ QStringList DesktopApplicationIcons::candidates(qint64 processId) const
     return names;
 }
 
-QImage DesktopApplicationIcons::decode(const QString &file, int pixelSize)
+QImage DesktopApplicationIcons::decode(const QString &file, int pixelSize, Smaller smaller)
 {
     if (pixelSize <= 0)
         return {};
@@ -75,8 +92,12 @@ QImage DesktopApplicationIcons::decode(const QString &file, int pixelSize)
     const QSize natural = reader.size();
     if (natural.isValid() && (natural.width() > MaximumSide || natural.height() > MaximumSide))
         return {};
-    const QSize fitted = (natural.isValid() ? natural : QSize(pixelSize, pixelSize))
-                             .scaled(pixelSize, pixelSize, Qt::KeepAspectRatio);
+    const bool drawing = reader.format() == "svg";
+    const bool keep = smaller == Smaller::AsItIs && !drawing && natural.isValid() && natural.width() <= pixelSize
+        && natural.height() <= pixelSize;
+    const QSize fitted = keep ? natural
+                              : (natural.isValid() ? natural : QSize(pixelSize, pixelSize))
+                                    .scaled(pixelSize, pixelSize, Qt::KeepAspectRatio);
     // Drawings (SVG) are drawn at the size wanted instead of being scaled afterwards.
     if (reader.supportsOption(QImageIOHandler::ScaledSize))
         reader.setScaledSize(fitted);

@@ -26,10 +26,17 @@ public:
                             const QStringList &iconFolders = {}, const QStringList &fallbackFolders = {});
 
     QImage icon(qint64 processId, int pixelSize) const override;
+    // Each name is tried as Qt's theme loader tries it: whole, then without its last
+    // dash-separated part ("text-x-python", "text-x", "text"). Only plain names, never paths.
+    QImage themeIcon(const QStringList &names, int pixelSize) const override;
+
+    // How a picture smaller than the size asked for is given back; drawings are always drawn
+    // at that size.
+    enum class Smaller { Enlarged, AsItIs };
 
     // The image in `file` fitted into `pixelSize` square, keeping its proportions; a null image
     // when the file is not a regular, decodable image within the limits.
-    static QImage decode(const QString &file, int pixelSize);
+    static QImage decode(const QString &file, int pixelSize, Smaller smaller = Smaller::Enlarged);
 
 private:
     QStringList candidates(qint64 processId) const;

@@ -15,6 +15,9 @@ namespace {
 
 const QString ThemeGroup = QStringLiteral("Icon Theme");
 const QString FallbackTheme = QStringLiteral("hicolor");
+// Installed with the app and rich in generic icons (file types, places), it stands in for what
+// the desktop's theme and hicolor lack, as it does for Qt's own loader.
+const QString StandInTheme = QStringLiteral("Adwaita");
 const QStringList Extensions = {QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".xpm")};
 
 QStringList standardBaseFolders()
@@ -128,7 +131,7 @@ std::optional<QString> IconThemeLookup::find(const QString &icon, int size) cons
     if (!name)
         return std::nullopt;
     QStringList visited;
-    for (const QString &start : {m_themeName, FallbackTheme}) {
+    for (const QString &start : {m_themeName, FallbackTheme, StandInTheme}) {
         if (const std::optional<QString> file = findInTheme(start, *name, size, visited))
             return file;
     }

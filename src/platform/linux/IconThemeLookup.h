@@ -12,9 +12,10 @@
 namespace Tavelin {
 
 // Finds the file of a named icon as the freedesktop icon theme specification describes: in
-// the chosen theme, then the themes it inherits, then hicolor, then the unthemed folders;
-// within a theme, a directory made for the size asked for, else the one closest to it. It only
-// reads the file system, so it may run on any thread; the theme indexes it has read are kept.
+// the chosen theme, then the themes it inherits, then hicolor, then Adwaita, then the unthemed
+// folders; within a theme, a directory made for the size asked for, else the one closest to it.
+// It only reads the file system, so it may run on any thread; the theme indexes it has read are
+// kept.
 class IconThemeLookup
 {
 public:

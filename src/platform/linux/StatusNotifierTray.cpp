@@ -1,5 +1,6 @@
 #include "platform/linux/StatusNotifierTray.h"
 
+#include "platform/ApplicationIcons.h"
 #include "platform/linux/StatusNotifierElement.h"
 #include "platform/linux/TrayIconEngine.h"
 
@@ -116,9 +117,22 @@ QString toolTipTitle(const QVariant &value)
 
 } // namespace
 
-StatusNotifierTray::StatusNotifierTray(const QDBusConnection &bus)
+StatusNotifierTray::StatusNotifierTray(const QDBusConnection &bus, const ApplicationIcons *icons)
     : m_bus(bus)
+    , m_icons(icons)
 {
+}
+
+QImage StatusNotifierTray::iconOf(const QVariantMap &properties) const
+{
+    // The theme's icon of the name the item gives, as other trays show it; else its own image.
+    const QString name = properties.value(QStringLiteral("IconName")).toString();
+    if (m_icons && !name.isEmpty()) {
+        const QImage themed = m_icons->themeIcon({name}, ThemeIconSide);
+        if (!themed.isNull())
+            return themed;
+    }
+    return pixmapFrom(properties.value(QStringLiteral("IconPixmap")));
 }
 
 AccessibleTray StatusNotifierTray::read() const
@@ -175,8 +189,7 @@ AccessibleTray StatusNotifierTray::read() const
         entry.processId = processId;
         entry.key = item.id.isEmpty() ? asked.path : item.id;
         entry.title = item.title.isEmpty() ? item.toolTip : item.title;
-        entry.icon = QIcon(new TrayIconEngine(properties.value(QStringLiteral("IconName")).toString(),
-                                              pixmapFrom(properties.value(QStringLiteral("IconPixmap")))));
+        entry.icon = QIcon(new TrayIconEngine(iconOf(properties)));
         entry.element = std::make_shared<StatusNotifierElement>(m_bus, item);
         tray.items.append(entry);
     }

@@ -5,9 +5,8 @@
 
 namespace Tavelin {
 
-TrayIconEngine::TrayIconEngine(QString themeName, QImage image)
-    : m_themeName(std::move(themeName))
-    , m_image(std::move(image))
+TrayIconEngine::TrayIconEngine(QImage image)
+    : m_image(std::move(image))
 {
 }
 
@@ -16,10 +15,8 @@ void TrayIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mod
     painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
 }
 
-QPixmap TrayIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
+QPixmap TrayIconEngine::pixmap(const QSize &size, QIcon::Mode, QIcon::State)
 {
-    if (!m_themeName.isEmpty() && QIcon::hasThemeIcon(m_themeName))
-        return QIcon::fromTheme(m_themeName).pixmap(size, mode, state);
     if (m_image.isNull())
         return {};
     return QPixmap::fromImage(m_image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -27,7 +24,7 @@ QPixmap TrayIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State
 
 QIconEngine *TrayIconEngine::clone() const
 {
-    return new TrayIconEngine(m_themeName, m_image);
+    return new TrayIconEngine(m_image);
 }
 
 } // namespace Tavelin

@@ -39,6 +39,7 @@ const QHash<QString, Entry> &catalogue()
         {QStringLiteral("chevron.left"), {QStringLiteral("chevron_left"), Form::Glyph}},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), {QStringLiteral("code"), Form::Glyph}},
         {QStringLiteral("circle.lefthalf.filled"), {QStringLiteral("contrast"), Form::Glyph}},
+        {QStringLiteral("doc"), {QStringLiteral("insert_drive_file"), Form::Outline}},
         {QStringLiteral("drop.halffull"), {QStringLiteral("invert_colors"), Form::Glyph}},
         {QStringLiteral("ellipsis"), {QStringLiteral("more_horiz"), Form::Glyph}},
         {QStringLiteral("folder"), {QStringLiteral("folder"), Form::Outline}},

@@ -9,6 +9,7 @@
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/ThemeIconLoader.h"
 #include "ui/pages/ShelfFileDialog.h"
 #include "ui/pages/ShelfTile.h"
 
@@ -30,6 +31,7 @@ ShelfPage::ShelfPage(const CardContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
     , m_strip(new CardScrollArea(Qt::Horizontal, this))
+    , m_icons(new ThemeIconLoader(context.model->platform().applicationIcons, this))
 {
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +98,7 @@ RoundedTile *ShelfPage::buildDropZone()
 
 QWidget *ShelfPage::makeTile(QWidget *parent)
 {
-    auto *tile = new ShelfTile(parent);
+    auto *tile = new ShelfTile(m_icons, parent);
     connect(tile, &ShelfTile::revealRequested, this, &ShelfPage::reveal);
     connect(tile, &ShelfTile::removeRequested, m_context.model, &Model::remove);
     return tile;

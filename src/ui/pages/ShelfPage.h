@@ -13,6 +13,7 @@ class LazyList;
 class RoundedTile;
 class ShelfFileDialog;
 class ShelfTile;
+class ThemeIconLoader;
 
 // The file shelf: a strip of the items dropped on the notch or added with the dialog, in shelf
 // order, or a dashed drop zone while the shelf is empty.
@@ -42,6 +43,7 @@ private:
 
     CardContext m_context;
     CardScrollArea *m_strip;
+    ThemeIconLoader *m_icons;
     LazyList *m_list;
     RoundedTile *m_dropZone;
     QList<QUrl> m_files;

@@ -5,7 +5,9 @@
 #include "ui/kit/DisplayText.h"
 #include "ui/kit/FileIcons.h"
 #include "ui/kit/IconView.h"
+#include "ui/kit/Symbols.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/ThemeIconLoader.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,10 +17,13 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace Tavelin {
 
-ShelfTile::ShelfTile(QWidget *parent)
+ShelfTile::ShelfTile(ThemeIconLoader *icons, QWidget *parent)
     : RoundedTile(12, Tone::Foreground, 0.05, parent)
+    , m_icons(icons)
     , m_icon(new IconView(IconSide, this))
     , m_name(new TextLabel(QString(), TextStyle::of(10), Tone::Foreground, this))
 {
@@ -29,6 +34,12 @@ ShelfTile::ShelfTile(QWidget *parent)
     m_name->setFixedWidth(int(NameWidth));
     m_name->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(m_name, 0, Qt::AlignHCenter);
+    if (m_icons) {
+        connect(m_icons, &ThemeIconLoader::loaded, this, [this](const QStringList &names) {
+            if (names == m_look.themeNames)
+                showIcon();
+        });
+    }
 }
 
 QString ShelfTile::displayName(const QUrl &file)
@@ -48,10 +59,25 @@ void ShelfTile::bind(const QUrl &file)
         return;
     m_file = file;
     m_name->setText(DisplayText::neutralised(displayName(file)));
-    m_icon->setIcon(FileIcons::forFile(file));
+    m_look = FileIcons::forFile(file);
+    showIcon();
     setAccessibleName(m_name->text());
     setAccessibleDescription(file.toLocalFile());
     setToolTip(DisplayText::neutralised(file.toLocalFile()));
+}
+
+void ShelfTile::showIcon()
+{
+    const double scale = devicePixelRatioF();
+    const int pixels = int(std::lround(IconSide * scale));
+    const std::optional<QImage> themed = m_icons ? m_icons->icon(m_look.themeNames, pixels) : QImage();
+    if (themed && !themed->isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(*themed);
+        pixmap.setDevicePixelRatio(scale);
+        m_icon->setIcon(QIcon(pixmap));
+        return;
+    }
+    m_icon->setIcon(Symbols::icon(m_look.symbol, CardEnvironment::of(this).style().color(Tone::Secondary), pixels));
 }
 
 QMimeData *ShelfTile::dragData() const

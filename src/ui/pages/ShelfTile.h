@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/FileIcons.h"
 #include "ui/kit/RoundedTile.h"
 
 #include <QPoint>
@@ -14,6 +15,7 @@ namespace Tavelin {
 
 class IconView;
 class TextLabel;
+class ThemeIconLoader;
 
 // One item of the shelf: its icon and name. It can be dragged out into any application (the
 // item stays on the shelf), and its context menu reveals it in the file manager or removes it.
@@ -21,7 +23,9 @@ class ShelfTile : public RoundedTile
 {
     Q_OBJECT
 public:
-    explicit ShelfTile(QWidget *parent = nullptr);
+    // `icons` reads the icon theme's icons of the items' types; without it, or until an icon
+    // is read, the tile shows the card's own file or folder symbol.
+    explicit ShelfTile(ThemeIconLoader *icons, QWidget *parent = nullptr);
 
     static constexpr double Padding = 12;
     static constexpr double IconSide = 36;
@@ -53,7 +57,11 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void showIcon();
+
+    ThemeIconLoader *m_icons;
     QUrl m_file;
+    FileIcons::Look m_look;
     IconView *m_icon;
     TextLabel *m_name;
     QMenu *m_menu = nullptr;
