@@ -1,6 +1,7 @@
 // The Bar page over fakes of the accessibility layer, the tray, application icons and the
 // file manager: what it shows for each state of the overflow, its hooks, and its commands.
 #include "AccessibleFakes.h"
+#include "Barriers.h"
 #include "CardFixture.h"
 #include "FakeStatusBar.h"
 #include "TestMain.h"
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(bar.page()->itemButtons().size(), 2);
         QVERIFY(bar.card.click(QStringLiteral("Control at 1200")));
         QVERIFY(!bar.card.model->expanded());
-        QTest::qWait(50);
+        QVERIFY(Testing::finishBackgroundWork());
         QVERIFY(bar.elements.at(1)->performed().isEmpty());
         bar.card.platform.clock.advance(MenuOverflow::ActivationDelay);
         QTRY_COMPARE(bar.elements.at(1)->performed(), QStringList{QStringLiteral("AXPress")});

@@ -1,5 +1,6 @@
 // The open card: its header, page area, footer, Focus and module settings pages, driven by
 // accessible name as a person with a screen reader (or a pointer) would.
+#include "Barriers.h"
 #include "CardFixture.h"
 #include "TestMain.h"
 
@@ -491,7 +492,7 @@ private Q_SLOTS:
         CardFixture card(QStringList{QStringLiteral("Focus")});
         card.expand();
         QVERIFY(card.click(QStringLiteral("Start session")));
-        QTest::qWait(100);
+        QVERIFY(Testing::handlePostedEvents()); // what the click repaints is painted before recording
         struct PaintRecorder : QObject
         {
             QWidget *view = nullptr;
@@ -512,7 +513,7 @@ private Q_SLOTS:
         const int remaining = card.model->remaining();
         card.platform.clock.advance(1);
         QTRY_VERIFY(card.model->remaining() < remaining);
-        QTest::qWait(100);
+        QVERIFY(Testing::handlePostedEvents());
         qApp->removeEventFilter(&recorder);
 
         const auto *ring = card.view->findChild<FocusRing *>();
