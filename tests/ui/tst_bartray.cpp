@@ -340,7 +340,10 @@ private Q_SLOTS:
         QVERIFY(bar.card.click(QStringLiteral("Hide group")));
         OverflowItemButton *button = bar.page()->itemButtons().constFirst();
         QVERIFY(button->settle() < 0.5);
-        QTRY_VERIFY(button->settle() > 0.99);
+        bar.card.platform.clock.advance(0.1);
+        QVERIFY(button->settle() > 0 && button->settle() < 1); // on its way
+        bar.card.platform.clock.advance(0.6); // past the spring's settling time
+        QCOMPARE(button->settle(), 1.0);
     }
 
     void itemPressCollapsesThenPressesAfterTheDelay()

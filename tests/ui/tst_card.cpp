@@ -2,6 +2,7 @@
 // accessible name as a person with a screen reader (or a pointer) would.
 #include "Barriers.h"
 #include "CardFixture.h"
+#include "ClockSteps.h"
 #include "TestMain.h"
 
 #include "core/ModuleDefinition.h"
@@ -525,8 +526,13 @@ private Q_SLOTS:
 
     void ringGlidesOnlyWhereTheArcVisiblyMoves()
     {
+        FakeClock clock;
+        CardEnvironment environment;
+        environment.setClock(&clock);
         FocusRing ring;
+        environment.attach(&ring);
         ring.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ring));
         int frames = 0;
         struct PaintCounter : QObject
         {
@@ -540,22 +546,26 @@ private Q_SLOTS:
         } paints;
         paints.frames = &frames;
         ring.installEventFilter(&paints);
-        QTest::qWait(50);
+        QVERIFY(handlePostedEvents());
 
         // A second of a 25-minute countdown moves the arc's end by a third of a point: one frame.
         frames = 0;
         ring.setProgress(1499, 1500, true);
         QVERIFY(!ring.isGliding());
-        QTest::qWait(1000);
+        QVERIFY(stepFrames(clock, 1));
         QCOMPARE(frames, 1);
         QCOMPARE(ring.shownFraction(), 1499.0 / 1500);
 
-        // A new length glides over 0.8 s, at most 30 frames a second.
+        // A new length glides over 0.8 s, at most 30 frames a second: 24 frames 34 ms apart.
         frames = 0;
         ring.setProgress(900, 1500, true);
         QVERIFY(ring.isGliding());
-        QTRY_VERIFY(!ring.isGliding());
-        QVERIFY2(frames > 1 && frames <= 25, qPrintable(QString::number(frames)));
+        QVERIFY(stepFrames(clock, 0.8));
+        QVERIFY(ring.isGliding());
+        QVERIFY(ring.shownFraction() > 0.6 && ring.shownFraction() < 0.61);
+        QVERIFY(stepFrames(clock, 0.2));
+        QVERIFY(!ring.isGliding());
+        QCOMPARE(frames, int(FocusRing::GlideSeconds * FocusRing::MaxFramesPerSecond));
         QCOMPARE(ring.shownFraction(), 0.6);
     }
 

@@ -1,5 +1,10 @@
 #include "ui/kit/Spring.h"
 
+#include "platform/Clock.h"
+#include "ui/kit/CardEnvironment.h"
+
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -37,8 +42,9 @@ double Spring::settlingTime() const
     return std::log(1000.0) / rate;
 }
 
-SpringAnimation::SpringAnimation(QObject *parent)
-    : QAbstractAnimation(parent)
+SpringAnimation::SpringAnimation(QWidget *host)
+    : QObject(host)
+    , m_host(host)
 {
 }
 
@@ -53,29 +59,51 @@ void SpringAnimation::animateTo(double target, double response, double dampingFr
     m_from = m_value;
     m_target = target;
     m_duration = static_cast<int>(std::ceil(m_spring.settlingTime() * 1000));
-    start();
+    Clock &clock = CardEnvironment::of(m_host).clock();
+    if (m_clock != &clock) {
+        delete m_timer;
+        m_clock = &clock;
+        m_timer = clock.createTimer(this);
+        m_timer->setSingleShot(false);
+        connect(m_timer, &ClockTimer::timeout, this, &SpringAnimation::tick);
+    }
+    m_startedAt = clock.uptime();
+    m_timer->start(FrameInterval);
 }
 
 void SpringAnimation::jumpTo(double target)
 {
     stop();
     m_from = m_target = target;
-    if (m_value != target) {
-        m_value = target;
-        Q_EMIT valueChanged(m_value);
+    setValue(target);
+}
+
+void SpringAnimation::stop()
+{
+    if (m_timer)
+        m_timer->stop();
+}
+
+bool SpringAnimation::isRunning() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void SpringAnimation::tick()
+{
+    // Whole milliseconds, as the motion was always measured.
+    const int elapsed = int((m_clock->uptime() - m_startedAt) * 1000);
+    if (elapsed >= m_duration) {
+        stop();
+        setValue(m_target);
+        Q_EMIT finished();
+        return;
     }
+    setValue(m_from + (m_target - m_from) * m_spring.progress(elapsed / 1000.0));
 }
 
-int SpringAnimation::duration() const
+void SpringAnimation::setValue(double value)
 {
-    return m_duration;
-}
-
-void SpringAnimation::updateCurrentTime(int currentTime)
-{
-    const double value = currentTime >= m_duration
-        ? m_target
-        : m_from + (m_target - m_from) * m_spring.progress(currentTime / 1000.0);
     if (value == m_value)
         return;
     m_value = value;
