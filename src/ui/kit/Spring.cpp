@@ -1,7 +1,6 @@
 #include "ui/kit/Spring.h"
 
-#include "platform/Clock.h"
-#include "ui/kit/CardEnvironment.h"
+#include "ui/kit/CardClockTimer.h"
 
 #include <QWidget>
 
@@ -44,8 +43,9 @@ double Spring::settlingTime() const
 
 SpringAnimation::SpringAnimation(QWidget *host)
     : QObject(host)
-    , m_host(host)
+    , m_timer(new CardClockTimer(host))
 {
+    connect(m_timer, &CardClockTimer::timeout, this, &SpringAnimation::tick);
 }
 
 void SpringAnimation::animateTo(double target, double response, double dampingFraction, bool animated)
@@ -59,15 +59,6 @@ void SpringAnimation::animateTo(double target, double response, double dampingFr
     m_from = m_value;
     m_target = target;
     m_duration = static_cast<int>(std::ceil(m_spring.settlingTime() * 1000));
-    Clock &clock = CardEnvironment::of(m_host).clock();
-    if (m_clock != &clock) {
-        delete m_timer;
-        m_clock = &clock;
-        m_timer = clock.createTimer(this);
-        m_timer->setSingleShot(false);
-        connect(m_timer, &ClockTimer::timeout, this, &SpringAnimation::tick);
-    }
-    m_startedAt = clock.uptime();
     m_timer->start(FrameInterval);
 }
 
@@ -80,19 +71,18 @@ void SpringAnimation::jumpTo(double target)
 
 void SpringAnimation::stop()
 {
-    if (m_timer)
-        m_timer->stop();
+    m_timer->stop();
 }
 
 bool SpringAnimation::isRunning() const
 {
-    return m_timer && m_timer->isActive();
+    return m_timer->isActive();
 }
 
 void SpringAnimation::tick()
 {
     // Whole milliseconds, as the motion was always measured.
-    const int elapsed = int((m_clock->uptime() - m_startedAt) * 1000);
+    const int elapsed = m_timer->elapsedMilliseconds();
     if (elapsed >= m_duration) {
         stop();
         setValue(m_target);

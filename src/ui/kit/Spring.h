@@ -6,8 +6,7 @@ class QWidget;
 
 namespace Tavelin {
 
-class Clock;
-class ClockTimer;
+class CardClockTimer;
 
 // A damped spring described by its response (the period of the undamped oscillation, in
 // seconds) and its damping fraction (1 is critically damped).
@@ -58,14 +57,11 @@ private:
     void tick();
     void setValue(double value);
 
-    QWidget *m_host;
-    Clock *m_clock = nullptr;
-    ClockTimer *m_timer = nullptr;
+    CardClockTimer *m_timer;
     Spring m_spring{0.5, 1};
     double m_from = 0;
     double m_target = 0;
     double m_value = 0;
-    double m_startedAt = 0;
     int m_duration = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/pages/FocusRing.h"
 
-#include "platform/Clock.h"
+#include "ui/kit/CardClockTimer.h"
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/TextLabel.h"
 
@@ -28,7 +28,9 @@ FocusRing::FocusRing(QWidget *parent)
     : QWidget(parent)
     , m_time(new TextLabel(QString(), TextStyle::of(34, QFont::Light, FontDesign::Rounded), Tone::Foreground, this))
     , m_caption(new TextLabel(QString(), TextStyle::of(7, QFont::DemiBold, FontDesign::Default, 1.4), Tone::Secondary, this))
+    , m_timer(new CardClockTimer(this))
 {
+    connect(m_timer, &CardClockTimer::timeout, this, &FocusRing::advanceGlide);
     setFixedSize(int(Side), int(Side));
     setAttribute(Qt::WA_TranslucentBackground);
     m_time->setMonospacedDigits(true);
@@ -78,38 +80,23 @@ void FocusRing::setProgress(int remaining, int duration, bool animated)
     }
     const int maxFrames = int(GlideSeconds * MaxFramesPerSecond);
     const int frames = std::clamp(int(std::ceil(distance / VisibleStep)), 1, maxFrames);
-    startGlide(std::ceil(GlideSeconds * 1000 / frames) / 1000);
+    m_timer->start(std::ceil(GlideSeconds * 1000 / frames) / 1000);
 }
 
 bool FocusRing::isGliding() const
 {
-    return m_timer && m_timer->isActive();
-}
-
-void FocusRing::startGlide(double frameInterval)
-{
-    Clock &clock = CardEnvironment::of(this).clock();
-    if (m_clock != &clock) {
-        delete m_timer;
-        m_clock = &clock;
-        m_timer = clock.createTimer(this);
-        m_timer->setSingleShot(false);
-        connect(m_timer, &ClockTimer::timeout, this, &FocusRing::advanceGlide);
-    }
-    m_glideStart = clock.uptime();
-    m_timer->start(frameInterval);
+    return m_timer->isActive();
 }
 
 void FocusRing::stopGlide()
 {
-    if (m_timer)
-        m_timer->stop();
+    m_timer->stop();
 }
 
 void FocusRing::advanceGlide()
 {
     // Whole milliseconds, as the glide was always measured.
-    const double t = int((m_clock->uptime() - m_glideStart) * 1000) / (GlideSeconds * 1000);
+    const double t = m_timer->elapsedMilliseconds() / (GlideSeconds * 1000);
     if (t >= 1) {
         stopGlide();
         m_shown = m_target;

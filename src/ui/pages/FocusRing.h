@@ -6,8 +6,7 @@
 
 namespace Tavelin {
 
-class Clock;
-class ClockTimer;
+class CardClockTimer;
 class TextLabel;
 
 // The focus page's ring: a faint full circle, the progress arc from the top running clockwise,
@@ -48,7 +47,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void startGlide(double frameInterval);
     void stopGlide();
     void advanceGlide();
 
@@ -57,9 +55,7 @@ private:
     double m_shown = 1;
     double m_target = 1;
     double m_glideFrom = 1;
-    Clock *m_clock = nullptr;
-    ClockTimer *m_timer = nullptr;
-    double m_glideStart = 0;
+    CardClockTimer *m_timer;
     CachedLayer m_picture;
 };
 
