@@ -46,6 +46,8 @@ test_packages=(
   pipewire pipewire-bin wireplumber pipewire-pulse pulseaudio-utils
   # xrandr, to give the virtual screen several monitors
   x11-xserver-utils
+  # a background load, to show that the tests do not flake on a busy machine
+  stress-ng
 )
 
 # Whole desktops for the end-to-end tests on them (`deps.sh --desktops`, make test-desktops):

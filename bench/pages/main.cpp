@@ -22,6 +22,7 @@
 #include "ui/PageArea.h"
 #include "ui/kit/CardScrollArea.h"
 #include "ui/kit/LazyList.h"
+#include "ui/kit/Spring.h"
 #include "ui/pages/ProjectRow.h"
 #include "ui/pages/ProjectsPage.h"
 #include "ui/pages/ShelfPage.h"
@@ -30,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -46,8 +46,6 @@ namespace {
 
 // No stretch of the main thread may hold a frame back: half of a 60 Hz frame.
 constexpr double FrameGoalMs = 8;
-// One frame of a 60 Hz display.
-constexpr int FrameWindowMs = 16;
 // Whether every figure so far met its goal.
 bool everyGoalMet = true;
 constexpr int Entries = 1000;
@@ -203,18 +201,16 @@ void measurePinMove(QTextStream &out)
         card.model->codex()->toggle(card.model->codex()->projects().at(3));
         card.settle();
     }));
-    QElapsedTimer running;
-    running.start();
-    while (running.elapsed() < 600) {
-        // The CPU spent in each 16 ms window is the work of the frame drawn in it.
+    // The move's frames one by one, on the card's clock: each is the spring's tick and the
+    // repaint it causes.
+    for (double moved = 0; moved < 0.6; moved += SpringAnimation::FrameInterval) {
         frames.append(timed([&] {
-            QEventLoop window;
-            QTimer::singleShot(FrameWindowMs, &window, &QEventLoop::quit);
-            window.exec();
+            card.platform.clock.advance(SpringAnimation::FrameInterval);
+            card.settle();
         }));
     }
     out << "projects page, pinning a project of " << page->list()->count()
-        << " (spring move), per 16 ms window (wall is the window): "
+        << " (spring move), per frame: "
         << report(frames) << '\n'
         << Qt::flush;
 }

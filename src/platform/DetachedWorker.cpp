@@ -34,6 +34,12 @@ QThreadPool &pool()
     return *jobPool;
 }
 
+QThreadPool *existingPool()
+{
+    const std::lock_guard<std::mutex> lock(poolMutex);
+    return jobPool;
+}
+
 } // namespace
 
 DetachedWorker::DetachedWorker(QObject *parent)
@@ -58,14 +64,16 @@ void DetachedWorker::start(std::function<void()> job)
 
 bool DetachedWorker::finishAll(QDeadlineTimer deadline)
 {
-    QThreadPool *jobs = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(poolMutex);
-        jobs = jobPool;
-    }
+    if (QThreadPool *jobs = existingPool())
+        jobs->clear();
+    return waitForAll(deadline);
+}
+
+bool DetachedWorker::waitForAll(QDeadlineTimer deadline)
+{
+    QThreadPool *jobs = existingPool();
     if (!jobs)
         return true;
-    jobs->clear();
     // Joined only once every job has ended: a read that hangs past the deadline keeps its
     // thread, and the pool with it, rather than blocking the process's end for ever.
     return jobs->waitForDone(deadline.isForever() ? -1 : int(std::max<qint64>(0, deadline.remainingTime())));

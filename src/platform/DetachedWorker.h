@@ -47,6 +47,9 @@ public:
     // Drops the jobs not yet begun and waits for those running, of every worker, until the
     // deadline. True when none runs any more. Runs by itself as the application object ends.
     static bool finishAll(QDeadlineTimer deadline);
+    // Waits until every job started, of every worker, has ended, dropping none. True when none
+    // runs any more; a result a job handed back is then waiting in its worker's event queue.
+    static bool waitForAll(QDeadlineTimer deadline);
 
 private:
     // Shared with every job started: tells whether the worker still exists to be posted to.

@@ -1,5 +1,6 @@
 #include "platform/ManualClock.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Tavelin {
@@ -48,6 +49,18 @@ int ManualClock::activeTimerCount() const
     for (const QPointer<ManualTimer> &timer : m_timers)
         count += timer && timer->isActive();
     return count;
+}
+
+std::optional<double> ManualClock::untilNextTimer() const
+{
+    std::optional<qint64> due;
+    for (const QPointer<ManualTimer> &timer : m_timers) {
+        if (timer && timer->isActive())
+            due = std::min(due.value_or(timer->dueAt()), timer->dueAt());
+    }
+    if (!due)
+        return std::nullopt;
+    return (*due - m_micros) / 1e6;
 }
 
 ManualTimer::ManualTimer(ManualClock *clock, QObject *parent)

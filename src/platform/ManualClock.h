@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 namespace Tavelin {
 
 // A clock that moves only when told to: for tests, and for pictures of a moment in time.
@@ -21,6 +23,8 @@ public:
 
     void advance(double seconds);
     int activeTimerCount() const;
+    // Seconds from now until the earliest active timer falls due; none while no timer runs.
+    std::optional<double> untilNextTimer() const;
 
 private:
     friend class ManualTimer;

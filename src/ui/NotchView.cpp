@@ -73,6 +73,7 @@ NotchView::NotchView(Model *model, Appearance *appearance, Clock &clock, QWidget
     , m_theme(new ThemeTransition(model->palette(), this))
 {
     m_environment->attach(this);
+    m_environment->setClock(&clock);
     updateEnvironment();
     // Before the page area's own reaction, so a page's building counts in its showing.
     connect(model, &Model::selectedChanged, this, [this] {

@@ -1,4 +1,6 @@
 // The app's start-up and exit sequences, on the offscreen platform with the real Linux services.
+#include "Barriers.h"
+#include "MprisAdapterProcesses.h"
 #include "TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/LinuxPlatform.h"
@@ -60,9 +62,13 @@ private Q_SLOTS:
         delegate.applicationDidFinishLaunching();
         QVERIFY(delegate.panel()->isVisible());
         QCOMPARE(delegate.model()->selected(), QStringLiteral("Focus"));
-        // No Codex database was looked for, and no media helper runs.
+        // No Codex database was looked for, and no media helper runs: nothing was started, and
+        // nothing comes back once whatever runs in the background has ended.
+        QVERIFY(!delegate.model()->codex()->refreshing());
+        QVERIFY(!delegate.model()->media()->readingBrowserRecord());
+        QVERIFY(Testing::finishBackgroundWork());
         QCOMPARE(delegate.model()->codex()->error(), std::nullopt);
-        QTest::qWait(300);
+        QCOMPARE(Testing::mprisAdapterChildren(), QList<qint64>());
         QCOMPARE(delegate.model()->media()->connected(), false);
         QCOMPARE(delegate.model()->media()->error(), std::nullopt);
         delegate.applicationWillTerminate();

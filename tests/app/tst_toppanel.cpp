@@ -83,13 +83,25 @@ private:
 
     bool expanded() const { return panelGeometry().size() == QSize(700, 462); }
 
+    // The window the X server gives the pointer to where it stands, as a decimal id. The app
+    // hovers only on the crossings of its own input region, so this says, without waiting
+    // out a delay, whether the app can notice the pointer there at all.
+    QString windowUnderThePointer() const
+    {
+        const std::optional<QString> output =
+            m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("^WINDOW=(\\d+)$"), QRegularExpression::MultilineOption).match(output.value_or(QString()));
+        return line.captured(1);
+    }
+
     // Resting on the visible bar opens the card; the panel's strip above it does not.
     void checkHoverUnderThePanel(int reserved)
     {
         QTRY_COMPARE_WITH_TIMEOUT(panelGeometry(), QRect(644, reserved, 152, reserved), 5000);
 
         pointAt(720, reserved / 2); // the middle of the panel, above the bar
-        QTest::qWait(1200);
+        QVERIFY2(windowUnderThePointer() != m_window, "the panel's strip is the app's to hover");
         QVERIFY2(!expanded(), "the panel's strip opened the card");
 
         pointAt(720, reserved + reserved / 2);
@@ -97,7 +109,7 @@ private:
         QCOMPARE(panelGeometry().topLeft(), QPoint(370, reserved));
 
         pointAt(720, reserved + 400); // the lower part of the card
-        QTest::qWait(1200);
+        QCOMPARE(windowUnderThePointer(), m_window); // so the app sees no leave there
         QVERIFY2(expanded(), "the lower part of the card closed it");
 
         pointAt(720, 850);

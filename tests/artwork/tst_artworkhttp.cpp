@@ -2,6 +2,7 @@
 #include "artwork/ArtworkHTTP.h"
 #include "artwork/ArtworkRepository.h"
 #include "ArtworkTestImages.h"
+#include "Barriers.h"
 #include "FakeClock.h"
 #include "HttpsTestServer.h"
 
@@ -201,8 +202,10 @@ void TestArtworkHTTP::refusedWithoutTraffic()
     const qsizetype before = m_server->requests().size();
     const ArtworkFetchResult result = QCoro::waitFor(http.data(QUrl(url.arg(m_server->port())), 100, {}));
     QCOMPARE(result.error, Error::UnsupportedURL);
-    QTest::qWait(50);
-    QCOMPARE(m_server->requests().size(), before);
+    // A fetch asked for after the refusal is the first and only request the server sees.
+    QVERIFY(fetch(http, m_server->url(QStringLiteral("/ten")), 100).ok());
+    QCOMPARE(m_server->requests().size(), before + 1);
+    QCOMPARE(m_server->requests().constLast().target, QByteArray("/ten"));
 }
 
 void TestArtworkHTTP::sendsUserAgentAndNoCookies()
@@ -227,9 +230,10 @@ void TestArtworkHTTP::timeouts_data()
     QTest::addColumn<double>("quietFor");
     QTest::addColumn<double>("expiresAfter");
 
-    // The body stalls after 10 bytes; the clock then moves without any data arriving.
+    // The server answers a second after the request went out and stalls after 10 bytes of the
+    // body; the clock then moves for quietFor without any data arriving.
     QTest::newRow("silence") << 7.0 << 12.0 << 6.9 << 0.2;
-    QTest::newRow("whole transfer") << 100.0 << 12.0 << 11.9 << 0.2;
+    QTest::newRow("whole transfer") << 100.0 << 12.0 << 10.9 << 0.2;
 }
 
 void TestArtworkHTTP::timeouts()
@@ -240,13 +244,18 @@ void TestArtworkHTTP::timeouts()
     QFETCH(double, expiresAfter);
 
     FakeClock clock;
+    // Moving the clock before the answer leaves makes its arrival visible: the wait for
+    // silence starts again from there.
+    m_server->respondWith(QStringLiteral("/late-stall"), [&clock](const HttpsTestServer::Request &) {
+        clock.advance(1);
+        return HttpsTestServer::Response{200, QByteArray(100, 'x'), {}, true, 10};
+    });
     ArtworkHTTP http(clock, options(idle, total));
     const qsizetype before = m_server->requests().size();
-    const Pending pending = start(http, m_server->url(QStringLiteral("/stall")), 1000);
-    QTRY_COMPARE(m_server->requests().size(), before + 1);
-    QTest::qWait(100); // let the head and the first bytes arrive
+    const Pending pending = start(http, m_server->url(QStringLiteral("/late-stall")), 1000);
+    QTRY_VERIFY(m_server->requests().size() == before + 1 && clock.untilNextTimer() == std::min(idle, total - 1));
     clock.advance(quietFor);
-    QTest::qWait(20);
+    QVERIFY(Testing::handlePostedEvents());
     QVERIFY(!pending.result->has_value());
     clock.advance(expiresAfter);
     QTRY_VERIFY(pending.result->has_value());

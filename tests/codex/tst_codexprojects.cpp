@@ -1,3 +1,4 @@
+#include "Barriers.h"
 #include "CodexFixture.h"
 #include "CodexProjectPrinting.h"
 #include "FakePlatform.h"
@@ -405,7 +406,8 @@ void TestCodexProjects::previewReplacesTheDatabase()
     codex.preview(shown, QStringLiteral("Codex is busy. Please refresh."));
     QVERIFY(!codex.refreshing());
     codex.refresh();
-    QTest::qWait(200); // time for the earlier read to come back: it must change nothing
+    // The earlier read comes back: it must change nothing.
+    QVERIFY(Testing::finishBackgroundWork());
     QCOMPARE(refreshed.size(), 0);
     QCOMPARE(codex.projects(), shown);
     QCOMPARE(codex.error(), QStringLiteral("Codex is busy. Please refresh."));

@@ -2,6 +2,8 @@
 #include "media/AdapterCommands.h"
 #include "media/AdapterStream.h"
 
+#include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -94,9 +96,12 @@ void AdapterStreamTest::stopIsSilent()
     QSignalSpy lines(&stream, &AdapterStream::lineRead);
     stream.start(QStringLiteral("/usr/bin/perl"), perl(QStringLiteral(R"($| = 1; print "one\n"; sleep 30)")));
     QVERIFY(lines.wait(SlowProcessTimeout));
+    const QPointer<QProcess> child = stream.findChild<QProcess *>();
+    QVERIFY(child);
     stream.stop();
     QVERIFY(!stream.isRunning());
-    QTest::qWait(200);
+    // The child is deleted once its end has been handled, after anything that end would set off.
+    QTRY_VERIFY_WITH_TIMEOUT(child.isNull(), SlowProcessTimeout);
     QCOMPARE(ended.count(), 0);
 }
 

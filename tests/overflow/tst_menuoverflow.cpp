@@ -1,4 +1,5 @@
 #include "AccessibleFakes.h"
+#include "Barriers.h"
 #include "FakePlatform.h"
 #include "FakeStatusBar.h"
 #include "TestMain.h"
@@ -282,9 +283,11 @@ private Q_SLOTS:
             f.overflow->syncPermission();
             QVERIFY(!f.overflow->isScanning());
         }
-        f.accessibility.openGate();
         QSignalSpy itemsChanged(f.overflow.get(), &MenuOverflow::itemsChanged);
-        QVERIFY(!itemsChanged.wait(200)); // the result arrives and is dropped
+        f.accessibility.openGate();
+        QVERIFY(Testing::finishBackgroundWork()); // the result arrives and is dropped
+        QCOMPARE(f.accessibility.scans.load(), 1);
+        QCOMPARE(itemsChanged.size(), 0);
         QVERIFY(f.overflow->items().isEmpty());
     }
 

@@ -78,8 +78,13 @@ void TestFileManager::ignoresWhatIsNoFile()
     FreedesktopFileManager manager(&folders);
     manager.reveal(QUrl(QStringLiteral("https://example.org/file.txt")));
     manager.reveal(QUrl());
-    QTest::qWait(50);
-    QVERIFY(fileManager.calls.isEmpty());
+    // A file revealed after them is the first thing the file manager hears of.
+    QSignalSpy revealed(&manager, &FreedesktopFileManager::revealed);
+    manager.reveal(QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt")));
+    QTRY_COMPARE(revealed.size(), 1);
+    QCOMPARE(revealed.first().at(0).toUrl(), QUrl::fromLocalFile(QStringLiteral("/home/me/notes.txt")));
+    QCOMPARE(fileManager.calls.size(), 1);
+    QCOMPARE(fileManager.calls.first().uris, QStringList{QStringLiteral("file:///home/me/notes.txt")});
     QVERIFY(folders.opened.isEmpty());
 }
 

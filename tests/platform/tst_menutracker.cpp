@@ -1,5 +1,6 @@
 // Which menus pause the hover (only those this process really shows), and when a modal window
 // comes or goes.
+#include "Barriers.h"
 #include "TestMain.h"
 #include "platform/linux/MenuTracker.h"
 
@@ -71,7 +72,8 @@ private Q_SLOTS:
 
         QDialog plain;
         plain.show();
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QVERIFY(Testing::handlePostedEvents()); // the look taken after the window came
         QCOMPARE(changed.count(), 0);
         plain.hide();
 
@@ -84,7 +86,7 @@ private Q_SLOTS:
         delete modal; // gone without being hidden first
         QTRY_COMPARE(changed.count(), 2);
         QVERIFY(!tracker.modalWindowActive());
-        QTest::qWait(50);
+        QVERIFY(Testing::handlePostedEvents());
         QCOMPARE(changed.count(), 2);
     }
 };

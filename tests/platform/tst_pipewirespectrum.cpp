@@ -4,6 +4,7 @@
 #include "audio/SpectrumAnalyzer.h"
 #include "platform/linux/PipeWireSpectrumCapture.h"
 
+#include "Barriers.h"
 #include "TestMain.h"
 #include "ToneFile.h"
 
@@ -93,13 +94,15 @@ private Q_SLOTS:
         QCOMPARE(loudestBand(levels), band);
         QVERIFY(failed.isEmpty());
 
+        // A busy main thread, as on a loaded machine: bands captured meanwhile wait in its queue.
+        QTest::qSleep(100);
         capture.stop();
         QVERIFY(!capture.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!capturing(), 10000);
         // Nothing queued before the stop arrives after it.
         bands.clear();
-        QTest::qWait(100);
+        QVERIFY(Testing::handlePostedEvents());
         QVERIFY(bands.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!capturing(), 10000);
         stop(*player);
     }
 

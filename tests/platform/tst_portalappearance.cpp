@@ -5,6 +5,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,6 +64,21 @@ private:
     QObject m_portal;
     FakePortalSettings *m_settings = nullptr;
 
+    // A read of our own on the session connection, sent after those of any PortalAppearance
+    // made before: the portal answers in order, so once this answer is handled, theirs are too.
+    static bool readBackFromThePortal()
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                           QStringLiteral("org.freedesktop.portal.Settings"),
+                                                           QStringLiteral("Read"));
+        call << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+        QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(call));
+        bool answered = false;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });
+        return QTest::qWaitFor([&answered] { return answered; }) && !watcher.isError();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -87,10 +103,11 @@ private Q_SLOTS:
         QTRY_COMPARE(appearance.colorScheme(), ColorScheme::Light);
         QCOMPARE(changed.count(), 2);
 
-        // Settings of no interest change nothing.
+        // Settings of no interest change nothing: a change that counts, sent after, comes alone.
         m_settings->change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("gtk-theme"), QStringLiteral("Adwaita"));
-        QTest::qWait(100);
-        QCOMPARE(changed.count(), 2);
+        m_settings->change(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), 1u);
+        QTRY_COMPARE(appearance.colorScheme(), ColorScheme::Dark);
+        QCOMPARE(changed.count(), 3);
     }
 
     void colorSchemeValues_data()
@@ -115,9 +132,9 @@ private Q_SLOTS:
         m_settings->values.insert(QStringLiteral("org.gnome.desktop.interface/enable-animations"), true);
         qputenv("TAVELIN_REDUCE_MOTION", "1");
         PortalAppearance appearance;
-        QVERIFY(appearance.reduceMotion());
+        QVERIFY(readBackFromThePortal());
+        QVERIFY(appearance.reduceMotion()); // though the portal, now heard, has animations on
         qunsetenv("TAVELIN_REDUCE_MOTION");
-        QTest::qWait(100);
         QVERIFY(!appearance.reduceMotion());
     }
 };

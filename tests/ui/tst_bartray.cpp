@@ -1,6 +1,7 @@
 // The Bar page over fakes of the accessibility layer, the tray, application icons and the
 // file manager: what it shows for each state of the overflow, its hooks, and its commands.
 #include "AccessibleFakes.h"
+#include "Barriers.h"
 #include "CardFixture.h"
 #include "FakeStatusBar.h"
 #include "TestMain.h"
@@ -341,7 +342,10 @@ private Q_SLOTS:
         QVERIFY(bar.card.click(QStringLiteral("Hide group")));
         OverflowItemButton *button = bar.page()->itemButtons().constFirst();
         QVERIFY(button->settle() < 0.5);
-        QTRY_VERIFY(button->settle() > 0.99);
+        bar.card.platform.clock.advance(0.1);
+        QVERIFY(button->settle() > 0 && button->settle() < 1); // on its way
+        bar.card.platform.clock.advance(0.6); // past the spring's settling time
+        QCOMPARE(button->settle(), 1.0);
     }
 
     void itemPressCollapsesThenPressesAfterTheDelay()
@@ -351,7 +355,7 @@ private Q_SLOTS:
         QCOMPARE(bar.page()->itemButtons().size(), 2);
         QVERIFY(bar.card.click(QStringLiteral("Control at 1200")));
         QVERIFY(!bar.card.model->expanded());
-        QTest::qWait(50);
+        QVERIFY(Testing::finishBackgroundWork());
         QVERIFY(bar.elements.at(1)->performed().isEmpty());
         bar.card.platform.clock.advance(MenuOverflow::ActivationDelay);
         QTRY_COMPARE(bar.elements.at(1)->performed(), QStringList{QStringLiteral("AXPress")});

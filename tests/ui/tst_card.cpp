@@ -1,6 +1,8 @@
 // The open card: its header, page area, footer, Focus and module settings pages, driven by
 // accessible name as a person with a screen reader (or a pointer) would.
+#include "Barriers.h"
 #include "CardFixture.h"
+#include "ClockSteps.h"
 #include "TestMain.h"
 
 #include "core/ModuleDefinition.h"
@@ -561,7 +563,7 @@ private Q_SLOTS:
         CardFixture card(QStringList{QStringLiteral("Focus")});
         card.expand();
         QVERIFY(card.click(QStringLiteral("Start session")));
-        QTest::qWait(100);
+        QVERIFY(Testing::handlePostedEvents()); // what the click repaints is painted before recording
         struct PaintRecorder : QObject
         {
             QWidget *view = nullptr;
@@ -582,7 +584,7 @@ private Q_SLOTS:
         const int remaining = card.model->remaining();
         card.platform.clock.advance(1);
         QTRY_VERIFY(card.model->remaining() < remaining);
-        QTest::qWait(100);
+        QVERIFY(Testing::handlePostedEvents());
         qApp->removeEventFilter(&recorder);
 
         const auto *ring = card.view->findChild<FocusRing *>();
@@ -594,8 +596,13 @@ private Q_SLOTS:
 
     void ringGlidesOnlyWhereTheArcVisiblyMoves()
     {
+        FakeClock clock;
+        CardEnvironment environment;
+        environment.setClock(&clock);
         FocusRing ring;
+        environment.attach(&ring);
         ring.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ring));
         int frames = 0;
         struct PaintCounter : QObject
         {
@@ -609,22 +616,26 @@ private Q_SLOTS:
         } paints;
         paints.frames = &frames;
         ring.installEventFilter(&paints);
-        QTest::qWait(50);
+        QVERIFY(handlePostedEvents());
 
         // A second of a 25-minute countdown moves the arc's end by a third of a point: one frame.
         frames = 0;
         ring.setProgress(1499, 1500, true);
         QVERIFY(!ring.isGliding());
-        QTest::qWait(1000);
+        QVERIFY(stepFrames(clock, 1));
         QCOMPARE(frames, 1);
         QCOMPARE(ring.shownFraction(), 1499.0 / 1500);
 
-        // A new length glides over 0.8 s, at most 30 frames a second.
+        // A new length glides over 0.8 s, at most 30 frames a second: 24 frames 34 ms apart.
         frames = 0;
         ring.setProgress(900, 1500, true);
         QVERIFY(ring.isGliding());
-        QTRY_VERIFY(!ring.isGliding());
-        QVERIFY2(frames > 1 && frames <= 25, qPrintable(QString::number(frames)));
+        QVERIFY(stepFrames(clock, 0.8));
+        QVERIFY(ring.isGliding());
+        QVERIFY(ring.shownFraction() > 0.6 && ring.shownFraction() < 0.61);
+        QVERIFY(stepFrames(clock, 0.2));
+        QVERIFY(!ring.isGliding());
+        QCOMPARE(frames, int(FocusRing::GlideSeconds * FocusRing::MaxFramesPerSecond));
         QCOMPARE(ring.shownFraction(), 0.6);
     }
 

@@ -88,12 +88,15 @@ void TestNotchOpen::contentStaysInsideTheGrowingCard()
     card.model->setExpanded(true);
     SpringAnimation *expansion = expansionOf(*card.view);
     QVERIFY(expansion);
-    expansion->pause();
+    QVERIFY(expansion->isRunning());
     QVERIFY(expansion->duration() > 200);
 
+    // Every third frame of the spring, stepped on the card's clock.
     int frames = 0;
+    int at = 0;
     for (int ms = 16; ms < expansion->duration(); ms += 48) {
-        expansion->setCurrentTime(ms);
+        card.platform.clock.advance((ms - at) / 1000.0);
+        at = ms;
         QApplication::processEvents();
         if (changeAppearance && ms >= 200 && ms < 250) {
             card.model->setTheme(QStringLiteral("Light"));
@@ -110,7 +113,8 @@ void TestNotchOpen::contentStaysInsideTheGrowingCard()
                                             .arg(card.view->frame().expansion)));
     }
     QVERIFY(frames >= 4);
-    expansion->setCurrentTime(expansion->duration());
+    card.platform.clock.advance((expansion->duration() - at) / 1000.0 + SpringAnimation::FrameInterval);
+    QVERIFY(!expansion->isRunning());
     QApplication::processEvents();
     QCOMPARE(card.view->frame().expansion, 1.0);
     QCOMPARE(strayPixels(*card.view), 0);

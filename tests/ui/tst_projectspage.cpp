@@ -212,8 +212,10 @@ private Q_SLOTS:
             QCOMPARE(last->y(), target);
             return;
         }
-        QTRY_VERIFY(last->y() < before && last->y() > target); // on its way
-        QTRY_COMPARE(last->y(), target);
+        card.card.platform.clock.advance(0.1);
+        QVERIFY(last->y() < before && last->y() > target); // on its way
+        card.card.platform.clock.advance(2);
+        QCOMPARE(last->y(), target);
     }
 
     // A row that moves away from under a still pointer takes no highlight along, and the row

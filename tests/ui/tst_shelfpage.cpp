@@ -16,6 +16,7 @@
 #include "ui/kit/IconView.h"
 #include "ui/kit/LazyList.h"
 #include "ui/kit/RoundedTile.h"
+#include "ui/kit/Spring.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/pages/ShelfFileDialog.h"
 #include "ui/pages/ShelfPage.h"
@@ -318,6 +319,7 @@ private Q_SLOTS:
         const QUrl file = shelf.file(QStringLiteral("notes.txt"));
         shelf.card.model->add({file});
         QWidget *content = shelf.card.view->content();
+        shelf.card.platform.clock.advance(1); // the card's spring has settled
         QTRY_VERIFY(content->isVisible() && !content->graphicsEffect()); // open and settled
 
         QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter")));
@@ -332,6 +334,7 @@ private Q_SLOTS:
                         nested.append(inner->objectName());
                 }
                 shelf.card.view->repaint();
+                shelf.card.platform.clock.advance(SpringAnimation::FrameInterval); // the next frame
                 return !content->isVisible();
             }(),
             5000);

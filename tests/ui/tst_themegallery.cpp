@@ -1,5 +1,6 @@
 // The theme gallery: which card is selected, what choosing one does to the card's colours,
 // the glass tint and ambient motion controls, and still previews.
+#include "Barriers.h"
 #include "CardFixture.h"
 #include "TestMain.h"
 
@@ -204,7 +205,7 @@ private Q_SLOTS:
         ThemeCard *aurora = gallery->cards().at(1);
         const QImage before = aurora->grab().toImage();
         card.platform.clock.advance(37.5);
-        QTest::qWait(60);
+        QVERIFY(Testing::handlePostedEvents());
         const QImage after = aurora->grab().toImage();
         QCOMPARE(after, before);
         // Drawn once, then copied.

@@ -1,5 +1,7 @@
 #include "ui/kit/CardEnvironment.h"
 
+#include "platform/Clock.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -32,6 +34,11 @@ void CardEnvironment::setReduceMotion(bool reduceMotion)
         return;
     m_reduceMotion = reduceMotion;
     Q_EMIT changed();
+}
+
+Clock &CardEnvironment::clock() const
+{
+    return m_clock ? *m_clock : SystemClock::instance();
 }
 
 int CardEnvironment::animationMilliseconds(double seconds) const

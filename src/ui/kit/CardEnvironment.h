@@ -8,11 +8,12 @@ class QWidget;
 
 namespace Tavelin {
 
+class Clock;
 class FileManager;
 class UrlOpener;
 
 // What the card's controls read from the card they sit in: its style, whether motion is
-// reduced, how to open a URL and how to reveal a file. Attached to the card's root widget
+// reduced, the clock its motion runs on, how to open a URL and how to reveal a file. Attached to the card's root widget
 // and found by walking up from any control; a control outside a card sees the defaults.
 class CardEnvironment : public QObject
 {
@@ -25,6 +26,9 @@ public:
     bool reduceMotion() const { return m_reduceMotion; }
     void setReduceMotion(bool reduceMotion);
 
+    // The system clock unless another is set: springs and glides tick on it.
+    Clock &clock() const;
+    void setClock(Clock *clock) { m_clock = clock; }
     UrlOpener *urlOpener() const { return m_urlOpener; }
     void setUrlOpener(UrlOpener *opener) { m_urlOpener = opener; }
     // Where "Show in File Manager" goes; null shows nothing.
@@ -44,6 +48,7 @@ Q_SIGNALS:
 private:
     CardStyle m_style;
     bool m_reduceMotion = false;
+    Clock *m_clock = nullptr;
     UrlOpener *m_urlOpener = nullptr;
     FileManager *m_fileManager = nullptr;
 };

@@ -32,7 +32,7 @@ LazyList::LazyList(CardScrollArea *area, double extent, double spacing, Factory 
     area->viewport()->installEventFilter(this);
     connect(area->activeScrollBar(), &QScrollBar::valueChanged, this, &LazyList::layoutItems);
     connect(m_move, &SpringAnimation::valueChanged, this, &LazyList::layoutItems);
-    connect(m_move, &QAbstractAnimation::finished, this, [this] {
+    connect(m_move, &SpringAnimation::finished, this, [this] {
         m_from.clear();
         layoutItems();
     });

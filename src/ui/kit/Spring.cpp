@@ -1,5 +1,9 @@
 #include "ui/kit/Spring.h"
 
+#include "ui/kit/CardClockTimer.h"
+
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -37,9 +41,11 @@ double Spring::settlingTime() const
     return std::log(1000.0) / rate;
 }
 
-SpringAnimation::SpringAnimation(QObject *parent)
-    : QAbstractAnimation(parent)
+SpringAnimation::SpringAnimation(QWidget *host)
+    : QObject(host)
+    , m_timer(new CardClockTimer(host))
 {
+    connect(m_timer, &CardClockTimer::timeout, this, &SpringAnimation::tick);
 }
 
 void SpringAnimation::animateTo(double target, double response, double dampingFraction, bool animated)
@@ -53,29 +59,41 @@ void SpringAnimation::animateTo(double target, double response, double dampingFr
     m_from = m_value;
     m_target = target;
     m_duration = static_cast<int>(std::ceil(m_spring.settlingTime() * 1000));
-    start();
+    m_timer->start(FrameInterval);
 }
 
 void SpringAnimation::jumpTo(double target)
 {
     stop();
     m_from = m_target = target;
-    if (m_value != target) {
-        m_value = target;
-        Q_EMIT valueChanged(m_value);
+    setValue(target);
+}
+
+void SpringAnimation::stop()
+{
+    m_timer->stop();
+}
+
+bool SpringAnimation::isRunning() const
+{
+    return m_timer->isActive();
+}
+
+void SpringAnimation::tick()
+{
+    // Whole milliseconds, as the motion was always measured.
+    const int elapsed = m_timer->elapsedMilliseconds();
+    if (elapsed >= m_duration) {
+        stop();
+        setValue(m_target);
+        Q_EMIT finished();
+        return;
     }
+    setValue(m_from + (m_target - m_from) * m_spring.progress(elapsed / 1000.0));
 }
 
-int SpringAnimation::duration() const
+void SpringAnimation::setValue(double value)
 {
-    return m_duration;
-}
-
-void SpringAnimation::updateCurrentTime(int currentTime)
-{
-    const double value = currentTime >= m_duration
-        ? m_target
-        : m_from + (m_target - m_from) * m_spring.progress(currentTime / 1000.0);
     if (value == m_value)
         return;
     m_value = value;

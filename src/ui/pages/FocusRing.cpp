@@ -1,11 +1,11 @@
 #include "ui/pages/FocusRing.h"
 
+#include "ui/kit/CardClockTimer.h"
 #include "ui/kit/CardEnvironment.h"
 #include "ui/kit/TextLabel.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,7 +28,9 @@ FocusRing::FocusRing(QWidget *parent)
     : QWidget(parent)
     , m_time(new TextLabel(QString(), TextStyle::of(34, QFont::Light, FontDesign::Rounded), Tone::Foreground, this))
     , m_caption(new TextLabel(QString(), TextStyle::of(7, QFont::DemiBold, FontDesign::Default, 1.4), Tone::Secondary, this))
+    , m_timer(new CardClockTimer(this))
 {
+    connect(m_timer, &CardClockTimer::timeout, this, &FocusRing::advanceGlide);
     setFixedSize(int(Side), int(Side));
     setAttribute(Qt::WA_TranslucentBackground);
     m_time->setMonospacedDigits(true);
@@ -56,11 +58,11 @@ void FocusRing::setCaption(const QString &caption)
 void FocusRing::setProgress(int remaining, int duration, bool animated)
 {
     const double fraction = duration > 0 ? std::clamp(double(remaining) / duration, 0.0, 1.0) : 0.0;
-    if (fraction == m_target && !(animated && m_timer.isActive()))
+    if (fraction == m_target && !(animated && isGliding()))
         return;
     m_target = fraction;
     if (!animated || !isVisible()) {
-        m_timer.stop();
+        stopGlide();
         m_shown = fraction;
         update();
         return;
@@ -71,22 +73,32 @@ void FocusRing::setProgress(int remaining, int duration, bool animated)
     m_glideFrom = m_shown;
     const double distance = std::abs(m_target - m_shown) * circumference();
     if (distance < MinimumGlide) {
-        m_timer.stop();
+        stopGlide();
         m_shown = fraction;
         update();
         return;
     }
     const int maxFrames = int(GlideSeconds * MaxFramesPerSecond);
     const int frames = std::clamp(int(std::ceil(distance / VisibleStep)), 1, maxFrames);
-    m_glideClock.restart();
-    m_timer.start(int(std::ceil(GlideSeconds * 1000 / frames)), Qt::PreciseTimer, this);
+    m_timer->start(std::ceil(GlideSeconds * 1000 / frames) / 1000);
+}
+
+bool FocusRing::isGliding() const
+{
+    return m_timer->isActive();
+}
+
+void FocusRing::stopGlide()
+{
+    m_timer->stop();
 }
 
 void FocusRing::advanceGlide()
 {
-    const double t = m_glideClock.elapsed() / (GlideSeconds * 1000);
+    // Whole milliseconds, as the glide was always measured.
+    const double t = m_timer->elapsedMilliseconds() / (GlideSeconds * 1000);
     if (t >= 1) {
-        m_timer.stop();
+        stopGlide();
         m_shown = m_target;
     } else {
         m_shown = m_glideFrom + (m_target - m_glideFrom) * t;
@@ -94,20 +106,12 @@ void FocusRing::advanceGlide()
     update();
 }
 
-void FocusRing::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() == m_timer.timerId())
-        advanceGlide();
-    else
-        QWidget::timerEvent(event);
-}
-
 void FocusRing::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Nothing glides behind a closed card.
-    if (m_timer.isActive()) {
-        m_timer.stop();
+    if (isGliding()) {
+        stopGlide();
         m_shown = m_target;
     }
 }

@@ -2,17 +2,16 @@
 
 #include "ui/visuals/CachedLayer.h"
 
-#include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QWidget>
 
 namespace Tavelin {
 
+class CardClockTimer;
 class TextLabel;
 
 // The focus page's ring: a faint full circle, the progress arc from the top running clockwise,
-// and the countdown with its caption in the middle. A change of progress glides over 0.8 s,
-// redrawing only as often as the arc's end moves by a visible step.
+// and the countdown with its caption in the middle. A change of progress glides over 0.8 s on
+// the card's clock, redrawing only as often as the arc's end moves by a visible step.
 class FocusRing : public QWidget
 {
     Q_OBJECT
@@ -36,7 +35,7 @@ public:
     // The fraction drawn now and the one the glide ends at.
     double shownFraction() const { return m_shown; }
     double targetFraction() const { return m_target; }
-    bool isGliding() const { return m_timer.isActive(); }
+    bool isGliding() const;
 
     // The arc of a fraction inside a square of `side`, from the top clockwise.
     static QPainterPath arcPath(double side, double fraction);
@@ -45,10 +44,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void stopGlide();
     void advanceGlide();
 
     TextLabel *m_time;
@@ -56,8 +55,7 @@ private:
     double m_shown = 1;
     double m_target = 1;
     double m_glideFrom = 1;
-    QElapsedTimer m_glideClock;
-    QBasicTimer m_timer;
+    CardClockTimer *m_timer;
     CachedLayer m_picture;
 };
 
