@@ -6,17 +6,24 @@
 #include "platform/Appearance.h"
 #include "platform/InstalledApplications.h"
 #include "platform/ManualClock.h"
+#include "platform/linux/DesktopApplicationIcons.h"
 #include "platform/Preferences.h"
 #include "ui/NotchView.h"
 #include "ui/kit/TextLabel.h"
+#include "ui/kit/ThemeIconLoader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tavelin {
@@ -145,6 +152,24 @@ QList<CardShot::ShownText> shownTexts(const QWidget &view)
     return texts;
 }
 
+// The theme's icons come from a worker a moment after the card is shown: the picture waits for
+// them, as a person looking at the card would see them, but not for a theme that never answers.
+void waitForThemeIcons(const QWidget &view)
+{
+    constexpr int LongestWaitMs = 5000;
+    const QList<ThemeIconLoader *> loaders = view.findChildren<ThemeIconLoader *>();
+    const auto waiting = [&] {
+        return std::any_of(loaders.cbegin(), loaders.cend(), [](const ThemeIconLoader *loader) { return loader->pending() > 0; });
+    };
+    const QDeadlineTimer deadline(LongestWaitMs);
+    while (waiting() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QApplication::processEvents();
+}
+
 } // namespace
 
 QImage CardShot::render(const ShotOptions &options, QString *error, QList<ShownText> *texts)
@@ -169,6 +194,9 @@ QImage CardShot::render(const ShotOptions &options, QString *error, QList<ShownT
     PlatformContext platform;
     platform.clock = &clock;
     platform.installedApplications = &applications;
+    // The Shelf's file icons come from the desktop's icon theme, as in the app.
+    DesktopApplicationIcons icons(nullptr, &applications, QIcon::themeName());
+    platform.applicationIcons = &icons;
     platform.preferences = &preferences;
     platform.appearance = &appearance;
 
@@ -191,6 +219,7 @@ QImage CardShot::render(const ShotOptions &options, QString *error, QList<ShownT
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     QApplication::processEvents();
+    waitForThemeIcons(view);
 
     const QSize pixels(int(std::ceil(size.width() * options.scale)), int(std::ceil(size.height() * options.scale)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
