@@ -474,6 +474,9 @@ void MediaAdapterTest::badRequestsAreRefused()
     QCOMPARE(runAdapter({QStringLiteral("send"), QStringLiteral("seek"), QStringLiteral("10")}), 1);
     QCOMPARE(runAdapter({QStringLiteral("choose"), QStringLiteral("org.mpris.MediaPlayer2.basicplayer")}), 1); // no stream
 
+    // Without a stream the command judges from the players' states: only this one plays, so it
+    // is the one asked, whatever order the bus lists them in.
+    QVERIFY(basic->command(QStringLiteral("pause")));
     auto full = startPlayer(QStringLiteral("fullplayer"));
     QVERIFY(full);
     QVERIFY(full->command(trackCommand(QStringLiteral("Full"))));

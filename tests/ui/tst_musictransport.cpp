@@ -386,7 +386,8 @@ void MusicTransportTest::togglesClickedAgainBeforeThePlayerAnswersGoOnFromTheFir
     QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->runningCommandCount(), 0, SlowProcessTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(card.model->media()->snapshot()->loopStatus, std::optional(LoopStatus::Track),
                               SlowProcessTimeout);
-    QVERIFY(!card.model->media()->snapshot()->shuffle.value_or(true));
+    // The two settings are written independently: either may land last.
+    QTRY_VERIFY_WITH_TIMEOUT(!card.model->media()->snapshot()->shuffle.value_or(true), SlowProcessTimeout);
     QVERIFY(!shuffle->isChecked());
     QCOMPARE(repeat->symbol(), QStringLiteral("repeat.1"));
     QVERIFY(!card.model->media()->error());
